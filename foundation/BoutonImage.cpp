@@ -1,0 +1,64 @@
+#include "BoutonImage.h"
+
+#include <QPainter>
+
+namespace oka {
+
+BoutonImage::BoutonImage(QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void BoutonImage::setImage(const QPixmap& p)
+{
+    image_ = p;
+    updateGeometry();
+    update();
+}
+
+void BoutonImage::setImageDesactivee(const QPixmap& p)
+{
+    desactivee_ = p;
+    update();
+}
+
+void BoutonImage::setInfobulle(const QString& texte)
+{
+    setToolTip(texte);
+    setAccessibleName(texte);
+}
+
+int BoutonImage::decalageAppui()
+{
+    return 1;
+}
+
+QSize BoutonImage::sizeHint() const
+{
+    if (image_.isNull())
+        return QSize(32, 32);
+    return image_.deviceIndependentSize().toSize() + QSize(decalageAppui(), 0);
+}
+
+void BoutonImage::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QPixmap& img = (!isEnabled() && !desactivee_.isNull()) ? desactivee_ : image_;
+    if (img.isNull())
+        return;
+    const QSize s = img.deviceIndependentSize().toSize().scaled(size(), Qt::KeepAspectRatio);
+    const int dx = isDown() ? decalageAppui() : 0;
+    const QRect r(QPoint((width() - s.width()) / 2 + dx, (height() - s.height()) / 2), s);
+    if (!isEnabled() && desactivee_.isNull())
+        p.setOpacity(0.4);
+    p.drawPixmap(r, img);
+    if (hasFocus()) {
+        p.setOpacity(1.0);
+        p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+} // namespace oka

@@ -1,0 +1,33 @@
+// Number and date habits of the stored files, in one place.
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace oka {
+
+// Numeric value of a text: leading blanks skipped, reading stops at the first
+// character that cannot belong to a number; empty or non-numeric gives 0.
+double Val(const QString& texte);
+// Val, truncated toward zero to a whole number (saturating).
+long long ValEntier(const QString& texte);
+// Whole number written with a leading blank for the sign place (" 4", "-4").
+QString StrVB(long long n);
+// The print-statement form of an integer: sign place, digits, trailing blank.
+QString PrintVB(long long n);
+// Rounding halves to the even neighbour, and halves away from zero.
+long long ArrondiPair(double x);
+long long ArrondiLoinDeZero(double x);
+// Zero-padded fixed-width whole number ("00", "035").
+QString Chiffres(long long n, int largeur);
+// A decimal number written without blanks, '.' before decimals ("75", "7.5").
+QString DecimalSimple(double x);
+// Dates.
+QString DateAAAAMMJJ(const QDate& d);
+QString DateJJMMAAAA(const QDate& d, QChar separateur = QLatin1Char('/'));
+QDate DepuisAAAAMMJJ(const QString& texte);
+// Days since 30 December 1899.
+double JoursDepuis1899(const QDate& d);
+QDate DepuisJours1899(double jours);
+
+} // namespace oka

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian packages OKA6 needs to build, run and test, when any is
+# missing. Idempotent. Uses sudo when not root; without it, names the missing
+# packages and stops.
+set -euo pipefail
+
+paquets=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-translations-l10n libgl1-mesa-dev
+  libzip-dev libcurl4-openssl-dev
+  libgtest-dev
+  fonts-liberation2
+  qpdf poppler-utils python3-pyftpdlib
+  xvfb xauth
+)
+
+manquants=()
+for p in "${paquets[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    manquants+=("$p")
+  fi
+done
+
+[ ${#manquants[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  sudo_=()
+elif command -v sudo >/dev/null 2>&1; then
+  sudo_=(sudo)
+else
+  echo "Paquets manquants : ${manquants[*]}" >&2
+  echo "Installez-les (apt-get install ${manquants[*]}) puis relancez." >&2
+  exit 1
+fi
+
+echo "Installation des paquets : ${manquants[*]}"
+"${sudo_[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo_[@]}" apt-get install -y -qq "${manquants[@]}"
