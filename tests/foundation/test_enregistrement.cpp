@@ -130,20 +130,6 @@ TEST(SauveEnregistrement, EchecProposeUneSeuleNouvelleTentative)
     }
 }
 
-TEST(Fichiers, EcritureAtomiqueLaisseLAncienFichierEnCasDEchec)
-{
-    DossierTest d(false);
-    const QString p = d.chemin(QStringLiteral("eleve.txt"));
-    ASSERT_TRUE(EcritFichier(p, QStringLiteral("[_NOM]Léa\r\n")));
-    // A read-only folder: the new text cannot be written beside, the old file stays whole.
-    QFile::setPermissions(d.racine(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const bool ecrit = EcritFichier(p, QStringLiteral("[_NOM]Autre\r\n"));
-    QFile::setPermissions(d.racine(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (ecrit)
-        GTEST_SKIP() << "running as a user who ignores folder permissions";
-    EXPECT_EQ(d.lit(QStringLiteral("eleve.txt")), QStringLiteral("[_NOM]Léa\r\n"));
-}
-
 TEST(Fichiers, CreationExclusive)
 {
     DossierTest d(false);

@@ -1,0 +1,427 @@
+#include "mZipDLLProc.h"
+
+#include "Fichiers.h"
+#include "Interaction.h"
+#include "ccZip.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <deque>
+#include <zip.h>
+
+namespace oka::mZipDLLProc {
+
+namespace {
+
+// Module state: valid only while one run lasts.
+struct Etat {
+    ccZip* courant = nullptr;
+    bool collecte = false;
+    QString info;
+};
+
+Etat& etat()
+{
+    static Etat e;
+    return e;
+}
+
+// Marks a run as the current one for its duration; a second run while one
+// is in progress is refused.
+class Course {
+public:
+    explicit Course(ccZip& zip)
+    {
+        if (etat().courant) {
+            occupe_ = true;
+            return;
+        }
+        etat().courant = &zip;
+    }
+    ~Course()
+    {
+        if (!occupe_) {
+            etat().courant = nullptr;
+            etat().collecte = false;
+        }
+    }
+    bool occupe() const { return occupe_; }
+
+private:
+    bool occupe_ = false;
+};
+
+void note(const QString& ligne)
+{
+    etat().info += ligne;
+    etat().info += QLatin1Char('\n');
+}
+
+QByteArray cheminNatif(const QString& chemin)
+{
+#ifdef Q_OS_WIN
+    return chemin.toUtf8();   // libzip takes UTF-8 paths on Windows
+#else
+    return QFile::encodeName(chemin);
+#endif
+}
+
+zip_t* ouvreArchive(const QString& chemin, int mode, int& erreur)
+{
+    erreur = 0;
+    return zip_open(cheminNatif(chemin).constData(), mode, &erreur);
+}
+
+QString texteErreurZip(int code)
+{
+    zip_error_t e;
+    zip_error_init_with_code(&e, code);
+    const QString t = QString::fromUtf8(zip_error_strerror(&e));
+    zip_error_fini(&e);
+    return t;
+}
+
+// The password of an encrypted entry, asked through the seam's input box.
+// An empty or cancelled answer skips the entry.
+bool demandeMotDePasse(QByteArray& motDePasse)
+{
+    QString saisi;
+    if (!ui().saisie(nullptr, QCoreApplication::applicationName(),
+                     QStringLiteral("Please Enter The Password!"), saisi, true)
+        || saisi.isEmpty())
+        return false;
+    motDePasse = vers1252(saisi);
+    return true;
+}
+
+enum class Copie { Ecrite, LectureImpossible, EcritureImpossible };
+
+// Copies an open entry into `cible` through a file written beside it and
+// renamed at the end: a failure leaves no partial file under the name.
+Copie copieEntree(zip_file_t* f, const QString& cible)
+{
+    QSaveFile sortie(cible);
+    if (!sortie.open(QIODevice::WriteOnly))
+        return Copie::EcritureImpossible;
+    QByteArray tampon(64 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const zip_int64_t lu = zip_fread(f, tampon.data(), static_cast<zip_uint64_t>(tampon.size()));
+        if (lu < 0) {
+            sortie.cancelWriting();
+            return Copie::LectureImpossible;
+        }
+        if (lu == 0)
+            break;
+        if (sortie.write(tampon.constData(), lu) != lu) {
+            sortie.cancelWriting();
+            return Copie::EcritureImpossible;
+        }
+    }
+    return sortie.commit() ? Copie::Ecrite : Copie::EcritureImpossible;
+}
+
+Copie copieEtFerme(zip_file_t* f, const QString& cible)
+{
+    const Copie c = copieEntree(f, cible);
+    zip_fclose(f);
+    return c;
+}
+
+// Extracts entry i into `cible`. An encrypted entry is first tried with the
+// password that opened the previous encrypted entry of this run, then the
+// user is asked, three times at most; an empty or cancelled answer skips
+// it. A password is wrong when libzip says so at opening or, since the
+// check at opening holds on one byte, when the decrypted data do not read.
+Copie extraitEntree(zip_t* za, zip_uint64_t i, const QString& nom, const QString& cible,
+                    QByteArray& motDePasse)
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    const bool chiffre = zip_stat_index(za, i, 0, &st) == 0
+        && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+    if (!chiffre) {
+        zip_file_t* f = zip_fopen_index(za, i, 0);
+        return f ? copieEtFerme(f, cible) : Copie::LectureImpossible;
+    }
+
+    for (int tentative = motDePasse.isEmpty() ? 1 : 0; tentative <= 3; ++tentative) {
+        QByteArray mdp = motDePasse;
+        if (tentative > 0 && !demandeMotDePasse(mdp)) {
+            note(QStringLiteral("sans mot de passe, ignoré : ") + nom);
+            return Copie::LectureImpossible;
+        }
+        zip_file_t* f = zip_fopen_index_encrypted(za, i, 0, mdp.constData());
+        if (!f) {
+            const int code = zip_error_code_zip(zip_get_error(za));
+            zip_error_clear(za);
+            if (code != ZIP_ER_WRONGPASSWD) {
+                note(QStringLiteral("illisible : ") + nom + QStringLiteral(" (") + texteErreurZip(code)
+                     + QLatin1Char(')'));
+                return Copie::LectureImpossible;
+            }
+        } else {
+            const Copie c = copieEtFerme(f, cible);
+            if (c == Copie::Ecrite)
+                motDePasse = mdp;
+            if (c != Copie::LectureImpossible)
+                return c;
+        }
+        if (tentative > 0)
+            note(QStringLiteral("mot de passe incorrect : ") + nom);
+    }
+    return Copie::LectureImpossible;
+}
+
+bool estCache(const QFileInfo& fi)
+{
+    return fi.isHidden() || fi.fileName().startsWith(QLatin1Char('.'));
+}
+
+struct Source {
+    QString chemin;   // on disk
+    QString nom;      // stored name
+};
+
+// Files of `dossier` matching `modele`, then (when recursive) those of its
+// sub-folders, each level in list order. Hidden files and folders are left out.
+void collecteFichiers(const QString& dossier, const QString& relatif, const QRegularExpression& modele,
+                      bool recursif, QList<Source>& sortie)
+{
+    QDir d(dossier);
+    QFileInfoList fichiers = d.entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
+    std::sort(fichiers.begin(), fichiers.end(),
+              [](const QFileInfo& a, const QFileInfo& b) { return ordreListe(a.fileName(), b.fileName()); });
+    for (const QFileInfo& fi : fichiers) {
+        if (estCache(fi) || !modele.match(fi.fileName()).hasMatch())
+            continue;
+        sortie.append({fi.filePath(), relatif + fi.fileName()});
+    }
+    if (!recursif)
+        return;
+    QFileInfoList sous = d.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    std::sort(sous.begin(), sous.end(),
+              [](const QFileInfo& a, const QFileInfo& b) { return ordreListe(a.fileName(), b.fileName()); });
+    for (const QFileInfo& fi : sous) {
+        if (estCache(fi))
+            continue;
+        collecteFichiers(fi.filePath() + QLatin1Char('/'), relatif + fi.fileName() + QLatin1Char('/'),
+                         modele, true, sortie);
+    }
+}
+
+} // namespace
+
+void ajouteAuRecueil(ccZip& zip, const QString& nom, bool unique)
+{
+    if (unique && zip.col_.contains(nom, Qt::CaseInsensitive))
+        return;
+    zip.col_.append(nom);
+}
+
+void fixeCommentaire(ccZip& zip, const QString& commentaire)
+{
+    zip.comm_ = commentaire;
+}
+
+QString information()
+{
+    return etat().info;
+}
+
+int liste(ccZip& zip)
+{
+    Course course(zip);
+    if (course.occupe())
+        return Occupe;
+    if (!QFileInfo(zip.Name()).isFile())
+        return ArchiveAbsente;
+    int erreur = 0;
+    zip_t* za = ouvreArchive(zip.Name(), ZIP_RDONLY, erreur);
+    if (!za) {
+        note(QStringLiteral("archive illisible : ") + zip.Name() + QStringLiteral(" (")
+             + texteErreurZip(erreur) + QLatin1Char(')'));
+        return ArchiveIllisible;
+    }
+    etat().collecte = true;
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const char* nom = zip_get_name(za, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        if (!nom)
+            continue;
+        const QString t = QString::fromUtf8(nom);
+        ajouteAuRecueil(zip, t, false);
+        note(t);
+    }
+    int longueur = 0;
+    const char* c = zip_get_archive_comment(za, &longueur, ZIP_FL_ENC_GUESS);
+    if (c && longueur > 0) {
+        const QString commentaire = QString::fromUtf8(c, longueur);
+        fixeCommentaire(zip, commentaire);
+        note(commentaire);
+    }
+    etat().collecte = false;
+    zip_discard(za);
+    return Ok;
+}
+
+int extrait(ccZip& zip, const OptionsUnzip& o)
+{
+    Course course(zip);
+    if (course.occupe())
+        return Occupe;
+    etat().info.clear();
+    if (!QFileInfo(zip.Name()).isFile()) {
+        note(QStringLiteral("archive absente : ") + zip.Name());
+        return ArchiveAbsente;
+    }
+    int erreur = 0;
+    zip_t* za = ouvreArchive(zip.Name(), ZIP_RDONLY, erreur);
+    if (!za) {
+        note(QStringLiteral("archive illisible : ") + zip.Name() + QStringLiteral(" (")
+             + texteErreurZip(erreur) + QLatin1Char(')'));
+        return ArchiveIllisible;
+    }
+
+    const QString racine = avecSeparateurFinal(normaliseSeparateurs(o.dossierExtraction));
+    QDir().mkpath(racine);
+    int code = Ok;
+    QByteArray motDePasse;
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    for (zip_int64_t k = 0; k < n; ++k) {
+        ui().evenements();
+        const auto i = static_cast<zip_uint64_t>(k);
+        const char* brut = zip_get_name(za, i, ZIP_FL_ENC_GUESS);
+        if (!brut) {
+            code = Avertissement;
+            continue;
+        }
+        const QString nom = QString::fromUtf8(brut);
+        if (!o.entree.isEmpty() && nom.compare(o.entree, Qt::CaseInsensitive) != 0)
+            continue;
+        QString relatif = cheminEntreeSur(nom);
+        if (relatif.isEmpty()) {
+            note(QStringLiteral("refusé : ") + nom);
+            code = Avertissement;
+            continue;
+        }
+        if (relatif.endsWith(QLatin1Char('/'))) {
+            if (o.recreeDossiers)
+                QDir().mkpath(racine + relatif);
+            continue;
+        }
+        if (!o.recreeDossiers)
+            relatif = relatif.section(QLatin1Char('/'), -1);
+        const QString cible = racine + relatif;
+        QDir().mkpath(QFileInfo(cible).path());
+
+        const Copie c = extraitEntree(za, i, nom, cible, motDePasse);
+        if (c != Copie::Ecrite) {
+            note(QStringLiteral("non extrait : ") + nom);
+            if (code == Ok || c == Copie::EcritureImpossible)
+                code = c == Copie::EcritureImpossible ? EcritureImpossible : Avertissement;
+        }
+    }
+    zip_discard(za);
+    return code;
+}
+
+int compresse(ccZip& zip, const OptionsZip& o, const QString& motif)
+{
+    Course course(zip);
+    if (course.occupe())
+        return Occupe;
+    etat().collecte = true;
+
+    const QString m = normaliseSeparateurs(motif);
+    const int barre = m.lastIndexOf(QLatin1Char('/'));
+    const QString dossier = barre >= 0 ? m.left(barre + 1) : QStringLiteral("./");
+    QString modele = barre >= 0 ? m.mid(barre + 1) : m;
+    if (modele.isEmpty() || modele == QLatin1String("*.*"))
+        modele = QStringLiteral("*");
+    const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(
+                                    modele, QRegularExpression::UnanchoredWildcardConversion)
+                                        .prepend(QLatin1Char('^'))
+                                        .append(QLatin1Char('$')),
+                                QRegularExpression::CaseInsensitiveOption);
+
+    QList<Source> sources;
+    collecteFichiers(dossier, QString(), re, o.recursif, sources);
+    if (o.sansDossiers) {
+        for (Source& s : sources)
+            s.nom = s.nom.section(QLatin1Char('/'), -1);
+    }
+    if (sources.isEmpty())
+        return RienAFaire;
+
+    int erreur = 0;
+    zip_t* za = ouvreArchive(zip.Name(), o.ajout ? ZIP_CREATE : (ZIP_CREATE | ZIP_TRUNCATE), erreur);
+    if (!za) {
+        note(QStringLiteral("archive illisible : ") + zip.Name() + QStringLiteral(" (")
+             + texteErreurZip(erreur) + QLatin1Char(')'));
+        return erreur == ZIP_ER_NOZIP || erreur == ZIP_ER_INCONS ? ArchiveIllisible : EcritureImpossible;
+    }
+
+    const int niveau = std::clamp(o.niveau, 0, 9);
+    int code = Ok;
+    std::deque<QByteArray> donnees;   // kept alive until zip_close has written them
+    QStringList noms;
+    for (const Source& s : sources) {
+        ui().evenements();
+        if (noms.contains(s.nom, Qt::CaseInsensitive)) {
+            note(QStringLiteral("nom en double, ignoré : ") + s.chemin);
+            code = Avertissement;
+            continue;
+        }
+        QFile f(s.chemin);
+        if (!f.open(QIODevice::ReadOnly)) {
+            note(QStringLiteral("illisible : ") + s.chemin);
+            code = Avertissement;
+            continue;
+        }
+        donnees.push_back(f.readAll());
+        const QByteArray& d = donnees.back();
+        zip_source_t* src = zip_source_buffer(za, d.constData(), static_cast<zip_uint64_t>(d.size()), 0);
+        if (!src) {
+            code = Avertissement;
+            continue;
+        }
+        const zip_int64_t idx =
+            zip_file_add(za, s.nom.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+        if (idx < 0) {
+            zip_source_free(src);
+            note(QStringLiteral("non ajouté : ") + s.chemin);
+            code = Avertissement;
+            continue;
+        }
+        const auto u = static_cast<zip_uint64_t>(idx);
+        if (niveau == 0)
+            zip_set_file_compression(za, u, ZIP_CM_STORE, 0);
+        else
+            zip_set_file_compression(za, u, ZIP_CM_DEFLATE, static_cast<zip_uint32_t>(niveau));
+        const QDateTime modif = QFileInfo(s.chemin).lastModified();
+        if (modif.isValid())
+            zip_file_set_mtime(za, u, static_cast<time_t>(modif.toSecsSinceEpoch()), 0);
+        noms << s.nom;
+        ajouteAuRecueil(zip, s.nom, true);
+        note(s.nom);
+    }
+    if (o.commentaire && !zip.Comm().isEmpty()) {
+        const QByteArray c = zip.Comm().toUtf8().left(0xFFFF);
+        zip_set_archive_comment(za, c.constData(), static_cast<zip_uint16_t>(c.size()));
+    }
+    if (zip_close(za) != 0) {
+        note(QStringLiteral("écriture impossible : ") + zip.Name() + QStringLiteral(" (")
+             + QString::fromUtf8(zip_strerror(za)) + QLatin1Char(')'));
+        zip_discard(za);
+        return EcritureImpossible;
+    }
+    return code;
+}
+
+} // namespace oka::mZipDLLProc

@@ -1,0 +1,58 @@
+// mZipDLLProc: the module under ccZip. It fills the options of one ZIP run,
+// drives libzip, and answers what a run raises: the password of an encrypted
+// entry (the seam's input box), the names met (collected into the running
+// archive's Col), the comment, and the pending window events between entries.
+//
+// Its state (running archive, collect mode, information text) is module-wide
+// and meaningful only while a run lasts; a run started while another is in
+// progress (from a pending window event) is refused with Code::Occupe.
+// Only ccZip calls this module.
+#pragma once
+
+#include <QString>
+
+namespace oka {
+
+class ccZip;
+
+namespace mZipDLLProc {
+
+// Result codes of the runs.
+enum Code : int {
+    Ok = 0,
+    Avertissement = 1,      // some entries or files skipped (refused name, password, read error)
+    ArchiveIllisible = 2,   // not a ZIP archive, truncated, or unreadable
+    ArchiveAbsente = 9,     // no file at the archive path
+    RienAFaire = 12,        // packing: no file matched the pattern
+    EcritureImpossible = 15,// the archive or an extracted file could not be written
+    Occupe = 98,            // another ZIP run is in progress
+};
+
+// Options of a packing run.
+struct OptionsZip {
+    bool recursif = false;      // take the files of sub-folders too
+    bool sansDossiers = false;  // store bare file names
+    int niveau = 5;             // 0 stored, 1..9 deflated
+    bool ajout = true;          // add to an existing archive (same names replaced)
+    bool commentaire = false;   // write the archive's Comm
+};
+
+// Options of an extraction run.
+struct OptionsUnzip {
+    bool recreeDossiers = true;  // recreate stored sub-folders
+    QString dossierExtraction;   // ends with '/'
+    QString entree;              // only entries of this name (any case); empty: all
+};
+
+// Lists the archive zip.Name(): names into Col, comment into Comm.
+int liste(ccZip& zip);
+// Extracts zip.Name(). Clears the information text first.
+int extrait(ccZip& zip, const OptionsUnzip& options);
+// Packs the files matching `motif` into zip.Name().
+int compresse(ccZip& zip, const OptionsZip& options, const QString& motif);
+
+// The information text of the module.
+QString information();
+
+} // namespace mZipDLLProc
+} // namespace oka

@@ -1,0 +1,198 @@
+#include "IndexQuestionnaires.h"
+
+#include "EncapsulationZIP.h"
+#include "Enregistrement.h"
+#include "Fichiers.h"
+#include "Interaction.h"
+#include "Questionnaire.h"
+
+#include <QFile>
+#include <filesystem>
+#include <system_error>
+
+namespace oka {
+
+namespace {
+
+std::filesystem::path cheminFs(const QString& p)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(p.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(p).toStdString());
+#endif
+}
+
+// Replaces `cible` by `source` in one rename (the old file stays until then).
+bool remplace(const QString& source, const QString& cible)
+{
+    std::error_code ec;
+    std::filesystem::rename(cheminFs(source), cheminFs(cible), ec);
+    return !ec;
+}
+
+// The lines of a record text (each ended by CR LF), blank ones included.
+QStringList lignesDe(const QString& texte)
+{
+    QStringList l = texte.split(CRLF);
+    if (!l.isEmpty() && l.last().isEmpty())
+        l.removeLast();
+    return l;
+}
+
+bool estBlanche(const QString& ligne)
+{
+    return ligne.trimmed().isEmpty();
+}
+
+bool ligneDe(const QString& ligne, const QString& nomArchive)
+{
+    return ligne.size() >= LONGUEUR_NOM_ARCHIVE
+        && nomArchiveDe(ligne).compare(nomArchive, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString cheminIndex(const Contexte& ctx)
+{
+    return resoutNom(ctx.dossierExercices, QStringLiteral("index.txt"));
+}
+
+QString cheminIndexTmp(const Contexte& ctx)
+{
+    return resoutNom(ctx.dossierExercices, QStringLiteral("index.tmp"));
+}
+
+QString LigneIndex(const Contexte& ctx, const QString& nomArchive)
+{
+    ExtraitArchive(ctx.dossierTampon, cheminArchive(ctx, nomArchive));
+    const Questionnaire q = QuestionnaireDuTampon(ctx);
+    return QStringLiteral("[otitre]") + q.titre() + QStringLiteral("|[oauteur]") + q.auteur()
+        + QStringLiteral("|[oniveau]") + q.niveau() + QStringLiteral("|[qdate]") + q.ouvrage(tag::qdate)
+        + QStringLiteral("|[qauteur]") + q.ouvrage(tag::qauteur) + QStringLiteral("|[fichier]") + nomArchive;
+}
+
+bool MajIndex(const Contexte& ctx, const QString& code, const QString& nomArchive)
+{
+    const QString index = cheminIndex(ctx);
+    if (code == QLatin1String("A")) {
+        if (!archiveExiste(ctx, nomArchive))
+            return true;
+        const QString ligne = LigneIndex(ctx, nomArchive);
+        return EcritFichier(index, ChargeFichier(index) + ligne + CRLF);
+    }
+    const bool remplacer = code == QLatin1String("R");
+    if (!remplacer && code != QLatin1String("S"))
+        return true;
+
+    QString sortie;
+    QString fraiche;
+    bool calculee = false;
+    for (const QString& l : lignesDe(ChargeFichier(index))) {
+        if (!ligneDe(l, nomArchive)) {
+            sortie += l + CRLF;
+        } else if (remplacer) {
+            if (!calculee) {
+                fraiche = LigneIndex(ctx, nomArchive);
+                calculee = true;
+            }
+            sortie += fraiche + CRLF;
+        }
+    }
+    const QString tmp = cheminIndexTmp(ctx);
+    return EcritFichier(tmp, sortie) && remplace(tmp, index);
+}
+
+bool ReconstruitIndex(const Contexte& ctx, const Progression& progression)
+{
+    Sablier sablier;
+    ui().evenements();
+    const QStringList archives = listeFichiers(ctx.dossierExercices, QStringLiteral("oka6_????.zip"));
+    const int total = static_cast<int>(archives.size());
+    QString texte;
+    for (int i = 0; i < total; ++i) {
+        texte += LigneIndex(ctx, archives[i]) + CRLF;
+        if (progression)
+            progression(i + 1, total);
+        ui().evenements();
+    }
+    VideDossier(ctx.dossierTampon);
+    return EcritFichier(cheminIndex(ctx), texte);
+}
+
+QString champIndex(const QString& ligne, const QString& cle)
+{
+    return LitCle(cle, barresEnLignes(ligne));
+}
+
+EntreeIndex lisLigneIndex(const QString& ligne)
+{
+    EntreeIndex e;
+    e.ligne = ligne;
+    const QString t = barresEnLignes(ligne);
+    e.titre = LitCle(QStringLiteral("[otitre]"), t);
+    e.auteur = LitCle(QStringLiteral("[oauteur]"), t);
+    e.niveau = LitCle(QStringLiteral("[oniveau]"), t);
+    e.date = LitCle(QStringLiteral("[qdate]"), t);
+    e.auteurQuestionnaire = LitCle(QStringLiteral("[qauteur]"), t);
+    e.archive = nomArchiveDe(ligne);
+    return e;
+}
+
+QStringList lignesIndex(const Contexte& ctx)
+{
+    QStringList r;
+    for (const QString& l : lignesDe(ChargeFichier(cheminIndex(ctx))))
+        if (!estBlanche(l))
+            r << l;
+    return r;
+}
+
+QList<EntreeIndex> LitIndex(const Contexte& ctx)
+{
+    QList<EntreeIndex> r;
+    for (const QString& l : lignesIndex(ctx))
+        r << lisLigneIndex(l);
+    return r;
+}
+
+QString TitreQuestionnaire(const Contexte& ctx, const QString& nomArchive)
+{
+    for (const QString& l : lignesIndex(ctx))
+        if (ligneDe(l, nomArchive))
+            return champIndex(l, QStringLiteral("[otitre]"));
+    return QString();
+}
+
+int MasqueNiveaux(const QString& niveau)
+{
+    static const struct {
+        const char* code;
+        int drapeau;
+    } codes[] = {
+        {"CP", niveaux::CP},   {"CE1", niveaux::CE1}, {"CE2", niveaux::CE2},
+        {"CM1", niveaux::CM1}, {"CM2", niveaux::CM2}, {"COL", niveaux::COL},
+    };
+    const QString u = niveau.toUpper();
+    int m = 0;
+    for (const auto& c : codes)
+        if (u.contains(QLatin1String(c.code)))
+            m |= c.drapeau;
+    return m;
+}
+
+bool NiveauOffert(const QString& niveau, int coches)
+{
+    return (coches & niveaux::TOUS) == niveaux::TOUS || (MasqueNiveaux(niveau) & coches) != 0;
+}
+
+QStringList ChargeNiveaux(const Contexte& ctx)
+{
+    QStringList r;
+    for (const QString& l : lignesDe(ChargeFichier(resoutNom(ctx.dossierRessources, QStringLiteral("niveaux.txt")))))
+        if (!estBlanche(l))
+            r << l;
+    return r;
+}
+
+} // namespace oka

@@ -1,0 +1,948 @@
+#include "Choix_Eleve.h"
+
+#include "Apparence.h"
+#include "BoutonImage.h"
+#include "Contexte.h"
+#include "Crypte.h"
+#include "Dossiers.h"
+#include "EncapsulationZIP.h"
+#include "Enregistrement.h"
+#include "Fichiers.h"
+#include "Instance.h"
+#include "Interaction.h"
+#include "Lanceur.h"
+#include "Migration.h"
+#include "MotPasse.h"
+#include "NombresVB.h"
+#include "Travail.h"
+#include "frmSplash.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace oka {
+
+namespace {
+
+const QColor kFondActif(240, 255, 255);
+const QColor kTexteActif(0, 0, 192);
+const QColor kFondSelection(128, 128, 255);
+const QColor kTexteSelection(240, 255, 255);
+const QColor kFondFenetre(250, 250, 250);
+
+QString titre()
+{
+    return Contexte::titrePrincipal();
+}
+
+Reponse question(QWidget* w, const QString& texte)
+{
+    return ui().message(w, titre(), texte, Icone::Question, Boutons::OuiNon);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- plates
+
+PlaqueNom::PlaqueNom(int index, QWidget* parent)
+    : QAbstractButton(parent)
+    , index_(index)
+    , fond_(kFondActif)
+    , texte_(kTexteActif)
+{
+    setObjectName(QStringLiteral("btn_nom(%1)").arg(index));
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(14.25);
+    setFont(f);
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void PlaqueNom::setCouleurs(const QColor& fond, const QColor& texte)
+{
+    fond_ = fond;
+    texte_ = texte;
+    update();
+}
+
+QSize PlaqueNom::sizeHint() const
+{
+    const QFontMetrics m(font());
+    return QSize(m.horizontalAdvance(QLatin1Char('M')) * 12, m.height() + 10);
+}
+
+void PlaqueNom::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QRect r = rect().adjusted(0, 0, -1, -1);
+    p.fillRect(r, isEnabled() ? fond_ : kFondFenetre);
+    if (isEnabled()) {
+        p.setPen(QColor(96, 96, 160));
+        p.drawRect(r);
+    }
+    p.setPen(texte_);
+    p.setFont(font());
+    p.drawText(r.adjusted(8, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
+               fontMetrics().elidedText(text(), Qt::ElideRight, r.width() - 12));
+    if (hasFocus()) {
+        p.setPen(QPen(texte_, 1, Qt::DotLine));
+        p.drawRect(r.adjusted(2, 2, -2, -2));
+    }
+}
+
+void PlaqueNom::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::RightButton) {
+        emit clicDroit(index_);
+        return;
+    }
+    QAbstractButton::mousePressEvent(e);
+}
+
+void PlaqueNom::enterEvent(QEnterEvent* e)
+{
+    emit survol(index_);
+    QAbstractButton::enterEvent(e);
+}
+
+// ---------------------------------------------------------------- reminders
+
+QDate ProchainRappel(const QDate& j)
+{
+    if (j.month() <= 2)
+        return QDate(j.year(), 3, 21);
+    if (j.month() <= 8)
+        return QDate(j.year(), 9, 21);
+    return QDate(j.year() + 1, 3, 21);
+}
+
+// The reminder date lives in param.txt of the establishment folder, so that
+// one school is reminded once, whichever workstation closes first.
+bool RappelMiseAJourDu(const Contexte& ctx, const QDateTime& maintenant)
+{
+    const QString chemin = ctx.cheminParam();
+    const QString t = ChargeFichier(chemin);
+    const QString stocke = LitCle(QStringLiteral("[NOTIFICATION_MAJ]"), t);
+    const QDate date = QDate::fromString(stocke, QStringLiteral("dd-MM-yyyy"));
+    if (date.isValid() && !(date.startOfDay() < maintenant))
+        return false;
+    const QDate prochain = ProchainRappel(maintenant.date());
+    SauveEnregistrement(chemin, EcritCle(QStringLiteral("[NOTIFICATION_MAJ]"), t,
+                                         DateJJMMAAAA(prochain, QLatin1Char('-'))));
+    return date.isValid();
+}
+
+QString NomExecutable(const QString& nom)
+{
+#ifdef Q_OS_WIN
+    return nom + QStringLiteral(".exe");
+#else
+    return nom;
+#endif
+}
+
+void RemplaceActualiseur(const Contexte& ctx)
+{
+    const QString b = resoutNom(ctx.dossierApplication, NomExecutable(QStringLiteral("ActualiseurB")));
+    if (!QFileInfo(b).isFile())
+        return;
+    const QString a = resoutNom(ctx.dossierApplication, NomExecutable(QStringLiteral("Actualiseur")));
+    if (QFileInfo::exists(a))
+        QFile::remove(a);
+    QFile::rename(b, ctx.dossierApplication + NomExecutable(QStringLiteral("Actualiseur")));
+}
+
+// ---------------------------------------------------------------- window
+
+Choix_Eleve::Choix_Eleve(Contexte& ctx, QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
+    , ctx_(ctx)
+{
+    setObjectName(QStringLiteral("Choix_Elève"));
+    construit();
+}
+
+Choix_Eleve::~Choix_Eleve() = default;
+
+void Choix_Eleve::construit()
+{
+    setWindowTitle(titre());
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kFondFenetre);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    resize(1280, 720);
+
+    support_ = new QFrame(this);
+    support_->setObjectName(QStringLiteral("Support_Noms"));
+    auto* colonnes = new QHBoxLayout(support_);
+    colonnes->setContentsMargins(12, 12, 12, 12);
+    colonnes->setSpacing(18);
+
+    auto image = [this](const char* nom, const char* tag, const QString& bulle) {
+        auto* b = new BoutonImage(support_);
+        b->setObjectName(QString::fromUtf8(nom));
+        if (tag)
+            b->setProperty("tag", QString::fromUtf8(tag));
+        b->setInfobulle(bulle);
+        b->setFixedSize(68, 68);
+        return b;
+    };
+
+    // Left: the group, the plates and the group buttons.
+    auto* gauche = new QVBoxLayout;
+    auto* haut = new QHBoxLayout;
+    precedent_ = image("Btn_ClassePrécédente", "Btn_precedent", QStringLiteral("Groupe précédent"));
+    suivant_ = image("Btn_ClasseSuivante", "Btn_suivant", QStringLiteral("Groupe suivant ou créer un groupe"));
+    nomGroupe_ = new QLabel(support_);
+    nomGroupe_->setObjectName(QStringLiteral("Etiq_NomGroupe"));
+    QFont fg(QStringLiteral("Arial"));
+    fg.setPointSizeF(20);
+    fg.setBold(true);
+    nomGroupe_->setFont(fg);
+    nomGroupe_->setAlignment(Qt::AlignCenter);
+    nomGroupe_->setMinimumHeight(68);
+    QPalette pg = nomGroupe_->palette();
+    pg.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    nomGroupe_->setPalette(pg);
+    haut->addWidget(precedent_);
+    haut->addWidget(nomGroupe_, 1);
+    haut->addWidget(suivant_);
+    gauche->addLayout(haut);
+
+    grille_ = new QWidget(support_);
+    grille_->setObjectName(QStringLiteral("Grille_Noms"));
+    auto* g = new QGridLayout(grille_);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->setHorizontalSpacing(10);
+    g->setVerticalSpacing(4);
+    for (int i = 0; i <= DERNIER_EMPLACEMENT; ++i) {
+        auto* p = new PlaqueNom(i, grille_);
+        plaques_[i] = p;
+        g->addWidget(p, i % 12, i / 12);
+        connect(p, &QAbstractButton::clicked, this, [this, i] { clicPlaque(i); });
+        connect(p, &PlaqueNom::clicDroit, this, &Choix_Eleve::clicDroitPlaque);
+        connect(p, &PlaqueNom::survol, this, &Choix_Eleve::survolPlaque);
+    }
+    saisie_ = new QLineEdit(grille_);
+    saisie_->setObjectName(QStringLiteral("saisie_nom"));
+    saisie_->setMaxLength(14);
+    QFont fs(QStringLiteral("Arial"));
+    fs.setPointSizeF(14.25);
+    saisie_->setFont(fs);
+    saisie_->setAccessibleName(QStringLiteral("Nom de l'élève"));
+    saisie_->hide();
+    gauche->addWidget(grille_);
+    gauche->addStretch(1);
+
+    // Right: who is signed in, the reading to do, the picture, the buttons.
+    auto* droite = new QVBoxLayout;
+    auto* entete = new QHBoxLayout;
+    deconnexion_ = new QCheckBox(support_);
+    deconnexion_->setObjectName(QStringLiteral("Coche_Deconnexion"));
+    deconnexion_->setToolTip(QStringLiteral("Tant que la connexion est active, le mot de passe ne sera pas demandé."));
+    QFont fc(QStringLiteral("Arial"));
+    fc.setPointSizeF(11);
+    fc.setBold(true);
+    deconnexion_->setFont(fc);
+    logo_ = image("LogoLRD", nullptr, QStringLiteral("A propos..."));
+    logo_->setFixedSize(84, 84);
+    entete->addWidget(deconnexion_, 1, Qt::AlignVCenter);
+    entete->addWidget(logo_);
+    droite->addLayout(entete);
+
+    commentaire_ = new QLabel(support_);
+    commentaire_->setObjectName(QStringLiteral("Etiq_Commentaire"));
+    QFont fe(QStringLiteral("Arial"));
+    fe.setPointSizeF(13);
+    commentaire_->setFont(fe);
+    commentaire_->setWordWrap(true);
+    commentaire_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    commentaire_->setMinimumHeight(96);
+    droite->addWidget(commentaire_);
+
+    auto* zone = new QWidget(support_);
+    zone->setFixedSize(300, 260);
+    cadre_ = new QFrame(zone);
+    cadre_->setObjectName(QStringLiteral("CadreIllustration"));
+    cadre_->setGeometry(0, 0, 300, 260);
+    illustration_ = new QLabel(zone);
+    illustration_->setObjectName(QStringLiteral("Illustration"));
+    illustration_->setAccessibleName(QStringLiteral("Image du chapitre à lire"));
+    illustration_->hide();
+    apercu_ = new QLabel(zone);
+    apercu_->setObjectName(QStringLiteral("apercu"));
+    apercu_->hide();
+    droite->addWidget(zone, 0, Qt::AlignHCenter);
+    droite->addStretch(1);
+
+    auto* actions = new QGridLayout;
+    actions->setSpacing(8);
+    travailler_ = image("Btn_Travailler", "Btn_droite", QStringLiteral("Choisir un questionnaire ou répondre aux questions"));
+    changer_ = image("Btn_changer", nullptr, QStringLiteral("Abandonner ce questionnaire et en choisir un autre"));
+    bilan_ = image("Btn_Bilan", "Btn_bilan", QStringLiteral("Bilan de l'élève sélectionné."));
+    parametrer_ = image("Btn_Paramétrer", "Btn_professeur", QStringLiteral("La page du professeur"));
+    quitter_ = image("Btn_Quitter", "Btn_fermer", QStringLiteral("Quitter"));
+    actions->addWidget(bilan_, 0, 0);
+    actions->addWidget(changer_, 0, 1);
+    actions->addWidget(travailler_, 0, 2);
+    actions->addWidget(parametrer_, 1, 0);
+    actions->addWidget(quitter_, 1, 2);
+    droite->addLayout(actions);
+
+    colonnes->addLayout(gauche, 3);
+    colonnes->addLayout(droite, 1);
+    support_->adjustSize();
+    support_->setFixedSize(support_->sizeHint());
+
+    menu_ = new QMenu(QStringLiteral("Edition"), this);
+    menu_->setObjectName(QStringLiteral("M_Edition"));
+    modifier_ = menu_->addAction(QStringLiteral("&Modifier"));
+    modifier_->setObjectName(QStringLiteral("M_Modifier"));
+    supprimer_ = menu_->addAction(QStringLiteral("&Supprimer"));
+    supprimer_->setObjectName(QStringLiteral("M_Supprimer"));
+    connect(modifier_, &QAction::triggered, this, &Choix_Eleve::modifierNom);
+    connect(supprimer_, &QAction::triggered, this, &Choix_Eleve::supprimerNom);
+
+    connect(precedent_, &QAbstractButton::clicked, this, &Choix_Eleve::groupePrecedent);
+    connect(suivant_, &QAbstractButton::clicked, this, &Choix_Eleve::groupeSuivant);
+    connect(travailler_, &QAbstractButton::clicked, this, &Choix_Eleve::travailler);
+    connect(changer_, &QAbstractButton::clicked, this, &Choix_Eleve::changer);
+    connect(bilan_, &QAbstractButton::clicked, this, &Choix_Eleve::bilan);
+    connect(parametrer_, &QAbstractButton::clicked, this, &Choix_Eleve::parametrer);
+    connect(quitter_, &QAbstractButton::clicked, this, &QWidget::close);
+    connect(logo_, &QAbstractButton::clicked, this, [this] {
+        auto* a = new frmSplash(ctx_, 5000, this);
+        a->setAttribute(Qt::WA_DeleteOnClose);
+        ui().montre(a);
+    });
+    connect(deconnexion_, &QCheckBox::toggled, this, [this](bool coche) {
+        if (coche)
+            deconnecte();
+        else
+            deconnexion_->show();
+    });
+
+    // The window sees key presses before its controls.
+    qApp->installEventFilter(this);
+}
+
+bool Choix_Eleve::demarre()
+{
+    // 1. A second copy ends at once.
+    verrou_ = std::make_unique<VerrouInstance>(QStringLiteral("OKA2012"));
+    if (!verrou_->prend()) {
+        ui().message(this, titre(),
+                     QStringLiteral("Une instance du programme est déjà en cours sur cet ordinateur. Appuyez sur "
+                                    "Alt-Tab pour la faire passer au prermier plan. Cette instance va se terminer."),
+                     Icone::Avertissement, Boutons::Ok);
+        return false;
+    }
+    // 2-3. Product code and folders.
+    ctx_.codeProduit = QStringLiteral("OKA6");
+    if (!ResoutDossiers(ctx_))
+        return false;
+    // 4-6. Pictures and title.
+    ImagesBoutons(this, ctx_);
+    const QString changer = resoutNom(ctx_.dossierRessources, QStringLiteral("btn_changer.gif"));
+    QPixmap p;
+    if (QFileInfo(changer).isFile() && p.load(changer))
+        changer_->setImage(p);
+    setWindowTitle(titre());
+    IconePrincipale(this, ctx_);
+    QPixmap logo;
+    const QString fLogo = resoutNom(ctx_.dossierRessources, QStringLiteral("LogoLRD.gif"));
+    if (QFileInfo(fLogo).isFile() && logo.load(fLogo))
+        logo_->setImage(logo);
+    // 7-8. Older pupil data.
+    const QString questionConversion = QStringLiteral(
+        "Une mise à jour des bases élèves et bilans va être effectuée.\n\n"
+        "Sur un réseau, la mise à jour doit être effectuée sur un seul poste et les autres utilisateurs ne doivent "
+        "pas utiliser le logiciel.\n\nEtes-vous prêt à lancer cette mise à jour ?");
+    auto conversion = [&](const QString& temoin, bool (*convertit)(const Contexte&)) {
+        if (!FichierExiste(resoutNom(ctx_.dossierEtablissement, temoin)))
+            return true;
+        if (ui().message(this, titre(), questionConversion, Icone::Information, Boutons::OuiNon) != Reponse::Oui) {
+            ui().message(this, titre(), QStringLiteral("Vous lancerez la mise à jour plus tard. Le programme va s'arrêter."),
+                         Icone::Information, Boutons::Ok);
+            return false;
+        }
+        if (convertit(ctx_))
+            ui().message(this, titre(), QStringLiteral("Mise à jour terminée."), Icone::Information, Boutons::Ok);
+        else
+            ui().message(this, titre(),
+                         QStringLiteral("La mise à jour n'a pas pu être terminée : certains fichiers n'ont pas pu être "
+                                        "écrits. Les anciens fichiers ont été conservés ; elle sera proposée de nouveau "
+                                        "au prochain démarrage."),
+                         Icone::Avertissement, Boutons::Ok);
+        return true;
+    };
+    if (!conversion(QStringLiteral("eleves.txt"), &ConvertitFormatAncien))
+        return false;
+    if (!conversion(QStringLiteral("00_grp.txt"), &ConvertitFormatIntermediaire))
+        return false;
+    // 9. The about box for two seconds.
+    auto* apropos = new frmSplash(ctx_, 2000, this);
+    apropos->setAttribute(Qt::WA_DeleteOnClose);
+    apropos->setModal(false);
+    ui().montre(apropos);
+    // 10-16.
+    reinitialise();
+    return true;
+}
+
+void Choix_Eleve::reinitialise()
+{
+    ctx_.transfert.clear();
+    const QString param = ChargeParametres(ctx_);
+    autoInscription_ = ValEntier(LitCle(QStringLiteral("[ELV_AUTO_INSCRIPTION]"), param)) != 0;
+    creerGroupes_ = ValEntier(LitCle(QStringLiteral("[ELV_CREER_GROUPE]"), param)) != 0;
+    motPasseProf_ = DecrypteTexte(LitCle(QStringLiteral("[MOP]"), param), ctx_.config.cleA);
+    const bool plein = ValEntier(LitCle(QStringLiteral("[PLEIN_ECRAN]"), param)) != 0;
+    setWindowState(plein ? (windowState() | Qt::WindowMaximized) : (windowState() & ~Qt::WindowMaximized));
+
+    QPalette p = deconnexion_->palette();
+    p.setColor(QPalette::Window, QColor(255, 0, 0));
+    p.setColor(QPalette::WindowText, QColor(255, 255, 255));
+    deconnexion_->setPalette(p);
+    deconnexion_->setAutoFillBackground(true);
+    if (deconnexion_->text() != QLatin1String("Déconnexion professeur")) {
+        if (deconnexion_->isChecked())
+            deconnecte();
+        else
+            deconnexion_->setChecked(true);
+    }
+    groupe_ = 0;
+    eleve_ = -1;
+    fichierEleve_.clear();
+    infoGroupe_ = ChargeGroupe(ctx_, groupe_);
+    nomGroupe_->setText(infoGroupe_.nom);
+    RemplitGrille();
+    Rafraichit();
+}
+
+bool Choix_Eleve::professeurConnecte() const
+{
+    return deconnexion_->text() == QLatin1String("Déconnexion professeur");
+}
+
+QString Choix_Eleve::nomSelectionne() const
+{
+    return eleve_ >= 0 ? plaques_[eleve_]->text() : QString();
+}
+
+QString Choix_Eleve::codeSelectionne() const
+{
+    return eleve_ >= 0 ? plaques_[eleve_]->property("tag").toString() : QString();
+}
+
+void Choix_Eleve::setCodeSelectionne(const QString& code)
+{
+    if (eleve_ >= 0)
+        plaques_[eleve_]->setProperty("tag", code);
+    lectureAffichee_.clear();
+}
+
+void Choix_Eleve::RemplitGrille()
+{
+    for (int i = 0; i <= DERNIER_EMPLACEMENT; ++i) {
+        PlaqueNom* p = plaques_[i];
+        p->setText(QString());
+        p->setProperty("tag", QString());
+        p->setToolTip(QString());
+        p->setEnabled(true);
+        const QString chemin = CheminEleve(ctx_, groupe_, i);
+        if (FichierExiste(chemin)) {
+            const QString t = ChargeFichier(chemin);
+            p->setText(LitCle(QStringLiteral("[_NOM]"), t));
+            p->setProperty("tag", LitCle(QStringLiteral("[_AFA]"), t));
+        }
+        p->setAccessibleName(p->text().isEmpty() ? QStringLiteral("Place libre %1").arg(i + 1) : p->text());
+    }
+}
+
+void Choix_Eleve::Rafraichit()
+{
+    precedent_->setVisible(groupe_ > 0);
+    suivant_->setVisible(GroupeExiste(ctx_, groupe_ + 1) || (groupe_ < 99 && creerGroupes_));
+    for (PlaqueNom* p : plaques_)
+        p->setCouleurs(kFondActif, kTexteActif);
+    travailler_->hide();
+    changer_->hide();
+    bilan_->hide();
+    commentaire_->clear();
+    illustration_->clear();
+    illustration_->hide();
+    if (eleve_ >= 0 && !plaques_[eleve_]->text().isEmpty() && saisieOuverte_ < 0) {
+        plaques_[eleve_]->setCouleurs(kFondSelection, kTexteSelection);
+        travailler_->show();
+        if (!codeSelectionne().isEmpty() && !infoGroupe_.sansAbandon)
+            changer_->show();
+        afficheLecture();
+        if (ChargeFichier(fichierEleve_).contains(QLatin1String("[DT]")))
+            bilan_->show();
+    }
+    supprimer_->setEnabled(true);
+}
+
+void Choix_Eleve::afficheLecture()
+{
+    const QString code = codeSelectionne();
+    if (code.isEmpty()) {
+        commentaire_->setText(QStringLiteral("Vous allez choisir\nune nouvelle lecture."));
+        return;
+    }
+    if (code.size() < 16)
+        return;
+    const QString archive = resoutNom(ctx_.dossierExercices, code.right(13));
+    if (!QFileInfo(archive).isFile())
+        return;
+    const QFileInfo fi(archive);
+    const QString memo = code + QLatin1Char('|') + fi.lastModified().toString(Qt::ISODateWithMs)
+        + QLatin1Char('|') + QString::number(fi.size());
+    if (memo != lectureAffichee_ || !FichierExiste(ctx_.dossierTampon + QStringLiteral("questions.txt"))) {
+        ExtraitArchive(ctx_.dossierTampon, archive);
+        lectureAffichee_ = memo;
+    }
+    const QString q = ChargeFichier(resoutNom(ctx_.dossierTampon, QStringLiteral("questions.txt")));
+    if (q.isEmpty())
+        return;
+    const QString cc = code.mid(1, 2);
+    commentaire_->setText(QStringLiteral("Vous devez avoir lu :\n")
+                          + LitCle(QLatin1Char('[') + cc + QStringLiteral("__titre]"), q) + QLatin1Char('\n')
+                          + LitCle(QLatin1Char('[') + cc + QStringLiteral("__page]"), q));
+    QString image = LitCle(QLatin1Char('[') + cc + QStringLiteral("__imagedebut]"), q);
+    if (image.isEmpty())
+        image = LitCle(QStringLiteral("[____oimage]"), q);
+    if (image.isEmpty())
+        return;
+    const QString f = resoutNom(ctx_.dossierTampon, image);
+    if (QFileInfo(f).isFile())
+        AfficheIllustration(f, illustration_, cadre_, apercu_);
+}
+
+// ---------------------------------------------------------------- sign-in
+
+void Choix_Eleve::connecteEleve(const QString& id, const QString& legende)
+{
+    deconnexion_->setProperty("tag", id);
+    deconnexion_->setText(legende);
+    deconnexion_->setAccessibleName(legende);
+    if (deconnexion_->isChecked())
+        deconnexion_->setChecked(false);
+    deconnexion_->show();
+}
+
+void Choix_Eleve::deconnecte()
+{
+    deconnexion_->hide();
+    deconnexion_->setProperty("tag", QString());
+    deconnexion_->setText(QString());
+}
+
+bool Choix_Eleve::demandeMotPasse(const QString& requete, QString& reponse)
+{
+    ctx_.transfert = requete;
+    MotPasse fenetre(ctx_, this);
+    ui().ouvreModal(&fenetre);
+    reponse = ctx_.transfert;
+    lectureAffichee_.clear();
+    return true;
+}
+
+bool Choix_Eleve::AccesEleve()
+{
+    if (professeurConnecte() || !infoGroupe_.motPasseEleve)
+        return true;
+    const QString id = IdentifiantEleve(groupe_, eleve_);
+    if (deconnexion_->property("tag").toString() == id)
+        return true;
+    QString r;
+    demandeMotPasse(QStringLiteral("[MOP]") + motPasseProf_ + QStringLiteral("|[ID_ELV]") + id, r);
+    if (r == QLatin1String("elv")) {
+        connecteEleve(id, QStringLiteral("Déconnexion ") + nomSelectionne());
+        return true;
+    }
+    if (r == QLatin1String("prof")) {
+        connecteEleve(id, QStringLiteral("Déconnexion professeur"));
+        return true;
+    }
+    return false;
+}
+
+bool Choix_Eleve::AccesProfesseur()
+{
+    if (motPasseProf_.isEmpty() || professeurConnecte())
+        return true;
+    QString r;
+    demandeMotPasse(QStringLiteral("[MOP]") + motPasseProf_ + QStringLiteral("|[ID_ELV]"), r);
+    if (r == QLatin1String("prof")) {
+        connecteEleve(deconnexion_->property("tag").toString(), QStringLiteral("Déconnexion professeur"));
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- names
+
+void Choix_Eleve::fermeSaisie()
+{
+    if (saisieOuverte_ < 0)
+        return;
+    const int slot = saisieOuverte_;
+    saisieOuverte_ = -1;
+    const QString texte = saisie_->text();
+    saisie_->clear();
+    saisie_->hide();
+    RemplitGrille();
+    const QString chemin = CheminEleve(ctx_, groupe_, slot);
+    const QString nom = LitCleFichier(QStringLiteral("[_NOM]"), chemin);
+    // Emptying the entry over a real pupil deletes the pupil and all his
+    // results: it is confirmed first.
+    if (texte.isEmpty() && FichierExiste(chemin) && !nom.isEmpty() && nom != MARQUEUR_OCCUPE) {
+        if (question(this, QStringLiteral("Voulez-vous effacer cet élève ? Ses bilans seront perdus.")) != Reponse::Oui) {
+            Rafraichit();
+            return;
+        }
+    }
+    const FinSaisie fin = FermeSaisieNom(ctx_, groupe_, slot, texte);
+    if (fin == FinSaisie::Ecrit) {
+        plaques_[slot]->setText(texte);
+    } else if (fin == FinSaisie::Supprime) {
+        plaques_[slot]->setText(QString());
+        plaques_[slot]->setProperty("tag", QString());
+        if (eleve_ == slot) {
+            eleve_ = -1;
+            fichierEleve_.clear();
+        }
+    }
+    plaques_[slot]->setAccessibleName(plaques_[slot]->text());
+}
+
+void Choix_Eleve::ouvreSaisie(int i, bool avecNom)
+{
+    saisieOuverte_ = i;
+    saisie_->setText(avecNom ? plaques_[i]->text() : QString());
+    saisie_->setGeometry(plaques_[i]->geometry());
+    saisie_->setCursorPosition(saisie_->text().size());
+    saisie_->show();
+    saisie_->raise();
+    saisie_->setFocus();
+}
+
+void Choix_Eleve::clicPlaque(int i)
+{
+    fermeSaisie();
+    RemplitGrille();
+    const QString nom = plaques_[i]->text();
+    if (!nom.isEmpty() && nom != MARQUEUR_OCCUPE) {
+        eleve_ = i;
+        fichierEleve_ = CheminEleve(ctx_, groupe_, i);
+    } else if (nom.isEmpty() && autoInscription_) {
+        if (ReserveEmplacement(ctx_, groupe_, i)) {
+            eleve_ = i;
+            fichierEleve_ = CheminEleve(ctx_, groupe_, i);
+            ouvreSaisie(i, false);
+        } else {
+            RemplitGrille();   // another workstation took the slot meanwhile
+        }
+    }
+    Rafraichit();
+}
+
+void Choix_Eleve::survolPlaque(int i)
+{
+    PlaqueNom* p = plaques_[i];
+    if (i == eleve_ && !p->text().isEmpty())
+        p->setToolTip(QStringLiteral("Clic-droit pour modifier ce nom"));
+    else if (!p->text().isEmpty())
+        p->setToolTip(QStringLiteral("Clic pour sélectionner ce nom"));
+    else if (autoInscription_)
+        p->setToolTip(QStringLiteral("Clic pour inscrire un nom"));
+}
+
+void Choix_Eleve::clicDroitPlaque(int i)
+{
+    if (i != eleve_ || plaques_[i]->text().isEmpty())
+        return;
+    menu_->popup(plaques_[i]->mapToGlobal(plaques_[i]->rect().center()));
+}
+
+void Choix_Eleve::modifierNom()
+{
+    if (eleve_ < 0 || !AccesProfesseur())
+        return;
+    ouvreSaisie(eleve_, true);
+}
+
+void Choix_Eleve::supprimerNom()
+{
+    SuppressionEleve();
+    Rafraichit();
+}
+
+void Choix_Eleve::SuppressionEleve()
+{
+    if (eleve_ < 0)
+        return;
+    if (question(this, QStringLiteral("Voulez-vous effacer cet élève ? Ses bilans seront perdus.")) != Reponse::Oui)
+        return;
+    if (!AccesProfesseur())
+        return;
+    plaques_[eleve_]->setText(QString());
+    plaques_[eleve_]->setProperty("tag", QString());
+    if (!SupprimeEleve(ctx_, groupe_, eleve_))
+        ui().message(this, titre(),
+                     QStringLiteral("La fiche de cet élève n'a pas pu être effacée. Vérifiez que le dossier de "
+                                    "l'établissement est accessible en écriture."),
+                     Icone::Avertissement, Boutons::Ok);
+    eleve_ = -1;
+    fichierEleve_.clear();
+    RemplitGrille();
+}
+
+void Choix_Eleve::deplaceSaisie(int pas)
+{
+    if (saisieOuverte_ < 0 || !professeurConnecte())
+        return;
+    const int cible = saisieOuverte_ + pas;
+    if (cible < 0 || cible > DERNIER_EMPLACEMENT)
+        return;
+    fermeSaisie();
+    if (plaques_[cible]->text() == MARQUEUR_OCCUPE)
+        return;
+    eleve_ = cible;
+    fichierEleve_ = CheminEleve(ctx_, groupe_, cible);
+    ouvreSaisie(cible, !plaques_[cible]->text().isEmpty());
+}
+
+// ---------------------------------------------------------------- groups
+
+void Choix_Eleve::changeGroupe(int nouveau)
+{
+    groupe_ = nouveau;
+    infoGroupe_ = ChargeGroupe(ctx_, groupe_);
+    nomGroupe_->setText(infoGroupe_.nom);
+    eleve_ = -1;
+    fichierEleve_.clear();
+    RemplitGrille();
+    ui().evenements();
+    Rafraichit();
+}
+
+void Choix_Eleve::groupePrecedent()
+{
+    if (!professeurConnecte())
+        deconnexion_->setChecked(true);
+    fermeSaisie();
+    changeGroupe(std::max(0, groupe_ - 1));
+}
+
+void Choix_Eleve::groupeSuivant()
+{
+    if (!professeurConnecte())
+        deconnexion_->setChecked(true);
+    fermeSaisie();
+    if (groupe_ >= 99) {
+        Rafraichit();
+        return;
+    }
+    if (!GroupeExiste(ctx_, groupe_ + 1)) {
+        if (question(this, QStringLiteral("Voulez-vous créer un nouveau groupe ?")) != Reponse::Oui || !AccesProfesseur()) {
+            Rafraichit();
+            return;
+        }
+    }
+    changeGroupe(groupe_ + 1);
+}
+
+// ---------------------------------------------------------------- buttons
+
+void Choix_Eleve::travailler()
+{
+    fermeSaisie();
+    if (eleve_ < 0 || !AccesEleve())
+        return;
+    Travaille(*this);
+    lectureAffichee_.clear();
+    Rafraichit();
+}
+
+void Choix_Eleve::changer()
+{
+    fermeSaisie();
+    if (eleve_ < 0)
+        return;
+    if (question(this, QStringLiteral("Voulez-vous abandonner ce livre et en choisir un autre ?")) != Reponse::Oui)
+        return;
+    if (!AccesEleve())
+        return;
+    const int i = eleve_;
+    plaques_[i]->setProperty("tag", QString());
+    const QString t = ChargeFichier(fichierEleve_);
+    if (!EcritFichier(fichierEleve_, EcritCle(QStringLiteral("[_AFA]"), t, QString())))
+        ui().message(this, titre(),
+                     QStringLiteral("La fiche de l'élève n'a pas pu être enregistrée. Vérifiez que le dossier de "
+                                    "l'établissement est accessible, puis recommencez."),
+                     Icone::Avertissement, Boutons::Ok);
+    clicPlaque(i);
+}
+
+void Choix_Eleve::bilan()
+{
+    fermeSaisie();
+    if (eleve_ < 0 || !AccesEleve())
+        return;
+    OuvreBilanEleve(*this);
+    lectureAffichee_.clear();
+    Rafraichit();
+}
+
+void Choix_Eleve::parametrer()
+{
+    if (!AccesProfesseur())
+        return;
+    fermeSaisie();
+    if (OuvreMenuProfesseur(*this))
+        reinitialise();
+    else
+        Rafraichit();
+}
+
+// ---------------------------------------------------------------- keys
+
+bool Choix_Eleve::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(o, e);
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || w->window() != this || (QApplication::activeModalWidget() && QApplication::activeModalWidget() != this))
+        return QDialog::eventFilter(o, e);
+    // Once per key: at the control that has the focus (or the window itself).
+    if (w != QApplication::focusWidget() && w != this)
+        return QDialog::eventFilter(o, e);
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->isAutoRepeat() && k->key() != Qt::Key_Up && k->key() != Qt::Key_Down)
+        return QDialog::eventFilter(o, e);
+    bool avale = false;
+    touche(k->key(), avale);
+    return avale;
+}
+
+void Choix_Eleve::touche(int cle, bool& avale)
+{
+    switch (cle) {
+    case Qt::Key_F6: {
+        QString code;
+        if (ui().saisie(this, titre(), QStringLiteral("DN8"), code, true) && !ctx_.config.codeMaintenance.isEmpty()
+            && code == ctx_.config.codeMaintenance)
+            OuvreParametresDepot(*this);
+        avale = true;
+        break;
+    }
+    case Qt::Key_F8:
+        ui().message(this, titre(), QStringLiteral("Le dossier de décompression est : ") + ctx_.dossierTampon,
+                     Icone::Information, Boutons::Ok);
+        avale = true;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (saisieOuverte_ >= 0)
+            fermeSaisie();
+        avale = true;   // Enter reaches no control
+        break;
+    case Qt::Key_Up:
+        if (saisieOuverte_ >= 0) {
+            deplaceSaisie(-1);
+            avale = true;
+        }
+        break;
+    case Qt::Key_Down:
+        if (saisieOuverte_ >= 0) {
+            deplaceSaisie(+1);
+            avale = true;
+        }
+        break;
+    case Qt::Key_Delete:
+        if (saisieOuverte_ < 0 && eleve_ >= 0) {
+            SuppressionEleve();
+            avale = true;
+        }
+        break;
+    default:
+        break;
+    }
+    // Refresh after the key has done its work.
+    QMetaObject::invokeMethod(this, [this] { if (!arrete_) Rafraichit(); }, Qt::QueuedConnection);
+}
+
+// ---------------------------------------------------------------- window
+
+void Choix_Eleve::centre()
+{
+    const QRect r = contentsRect();
+    support_->move(r.left() + std::max(0, (r.width() - support_->width()) / 2),
+                   r.top() + std::max(0, (r.height() - support_->height()) / 2));
+    if (saisieOuverte_ >= 0)
+        saisie_->setGeometry(plaques_[saisieOuverte_]->geometry());
+}
+
+void Choix_Eleve::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    centre();
+}
+
+void Choix_Eleve::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    centre();
+}
+
+void Choix_Eleve::reject()
+{
+    // Escape does not close the program; the close box and Quitter do.
+}
+
+void Choix_Eleve::arret()
+{
+    if (arrete_)
+        return;
+    arrete_ = true;
+    fermeSaisie();
+    RemplaceActualiseur(ctx_);
+    if (RappelMiseAJourDu(ctx_, QDateTime::currentDateTime())) {
+        const QString texte =
+            QStringLiteral("Des mises à jour pour le logiciel ou les exercices sont peut-être disponibles. Voulez-vous "
+                           "lancer le logiciel de mise à jour de l'application?\n\n"
+                           "Ce message de rappel vous est  proposé en mars et en septembre de chaque année.\n"
+                           "Vous pouvez aussi consulter le site de l'auteur sur ")
+            + ctx_.config.auteurWeb + QStringLiteral(" pour être tenu au courant des nouveautés.");
+        if (ui().message(this, titre(), texte, Icone::Question, Boutons::OuiNon) == Reponse::Oui)
+            LanceDocument(resoutNom(ctx_.dossierApplication, NomExecutable(QStringLiteral("Actualiseur"))));
+    }
+}
+
+void Choix_Eleve::closeEvent(QCloseEvent* e)
+{
+    arret();
+    e->accept();
+    QDialog::done(QDialog::Accepted);
+    QCoreApplication::quit();
+}
+
+} // namespace oka

@@ -1,0 +1,95 @@
+#include "frmSplash.h"
+
+#include "Apparence.h"
+#include "BoutonImage.h"
+#include "Contexte.h"
+#include "Fichiers.h"
+#include "Lanceur.h"
+#include "NombresVB.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace oka {
+
+QString frmSplash::texteVersion(const QString& version, const QDate& date)
+{
+    return QStringLiteral(" Version ") + version + QStringLiteral(" du ") + DateJJMMAAAA(date, QLatin1Char('-'));
+}
+
+frmSplash::frmSplash(Contexte& ctx, int delai, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::Tool | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
+    , ctx_(ctx)
+    , delai_(delai)
+{
+    setObjectName(QStringLiteral("frmSplash"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    auto* imgLogo = new BoutonImage(this);
+    imgLogo->setObjectName(QStringLiteral("imgLogo"));
+    imgLogo->setInfobulle(ctx.config.auteurWeb);
+    auto* lblProductName = new QLabel(this);
+    lblProductName->setObjectName(QStringLiteral("lblProductName"));
+    QFont titre(QStringLiteral("Arial"));
+    titre.setPointSizeF(16);
+    titre.setBold(true);
+    lblProductName->setFont(titre);
+    auto* lblVersion = new QLabel(QStringLiteral(" Version"), this);
+    lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    auto* lblModule = new QLabel(this);
+    lblModule->setObjectName(QStringLiteral("Lbl_Module"));
+    auto* lblCopyright = new QLabel(this);
+    lblCopyright->setObjectName(QStringLiteral("lblCopyright"));
+    auto* commentaire = new QLabel(this);
+    commentaire->setObjectName(QStringLiteral("Etiq_Commentaire"));
+    timUnload_ = new QTimer(this);
+    timUnload_->setObjectName(QStringLiteral("timUnload"));
+    timUnload_->setSingleShot(true);
+
+    auto* grille = new QGridLayout(this);
+    grille->setContentsMargins(18, 18, 18, 18);
+    grille->setHorizontalSpacing(18);
+    grille->addWidget(imgLogo, 0, 0, 5, 1, Qt::AlignTop);
+    grille->addWidget(lblProductName, 0, 1);
+    grille->addWidget(lblVersion, 1, 1);
+    grille->addWidget(lblModule, 2, 1);
+    grille->addWidget(lblCopyright, 3, 1);
+    grille->addWidget(commentaire, 4, 1);
+
+    // Each step keeps its design text when it fails.
+    AppliqueApparence(this, ctx);
+    setWindowTitle(windowTitle() + QStringLiteral(" - A propos..."));
+    const QFileInfo programme(QCoreApplication::applicationFilePath());
+    lblVersion->setText(texteVersion(QCoreApplication::applicationVersion(), programme.lastModified().date()));
+    lblModule->setText(programme.completeBaseName());
+    lblCopyright->setText(QCoreApplication::translate("OKA6", "Copyright © 2012-2026 Norvelia. Tous droits réservés.")
+                          + QLatin1Char('\n') + QCoreApplication::organizationName());
+    lblProductName->setText(Contexte::titrePrincipal());
+    commentaire->setText(ctx.config.auteurWeb + QLatin1Char('\n') + ctx.config.auteurMel);
+    const QString logo = resoutNom(ctx.dossierRessources, QStringLiteral("LogoNorvelia.gif"));
+    QPixmap p;
+    if (QFileInfo(logo).isFile() && p.load(logo))
+        imgLogo->setImage(p);
+    connect(imgLogo, &QAbstractButton::clicked, this, [this] { LanceDocument(ctx_.config.auteurWeb); });
+    connect(timUnload_, &QTimer::timeout, this, &QDialog::accept);
+    setFixedSize(sizeHint());
+}
+
+void frmSplash::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    timUnload_->start(delai_);
+}
+
+void frmSplash::keyPressEvent(QKeyEvent*)
+{
+    accept();
+}
+
+} // namespace oka

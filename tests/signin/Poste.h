@@ -1,0 +1,46 @@
+// A workstation for start-up tests: the user's home and runtime folders lie
+// inside the test folder, so that documents, buffer and the single-copy lock
+// never touch the real ones, and parallel tests never meet.
+#pragma once
+
+#include "DossierTest.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+
+namespace oka::test {
+
+struct Poste {
+    DossierTest d{true};
+    QByteArray home = qgetenv("HOME");
+    QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    Poste()
+    {
+        const QString m = d.racine() + QStringLiteral("maison");
+        QDir().mkpath(m + QStringLiteral("/Documents"));
+        QDir().mkpath(m + QStringLiteral("/run"));
+        QFile::setPermissions(m + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("HOME", m.toLocal8Bit());
+        qputenv("XDG_RUNTIME_DIR", (m + QStringLiteral("/run")).toLocal8Bit());
+        // Start-up resolves the working folders itself.
+        QDir(d.ctx().dossierEtablissement).removeRecursively();
+        QDir(d.ctx().dossierTampon).removeRecursively();
+        QDir(d.ctx().dossierDocuments).removeRecursively();
+        QDir(d.ctx().dossierMAJ).removeRecursively();
+        d.ctx().dossierEtablissement.clear();
+        d.ctx().dossierTampon.clear();
+        d.ctx().dossierDocuments.clear();
+    }
+    ~Poste()
+    {
+        qputenv("HOME", home);
+        if (runtime.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", runtime);
+    }
+    QString documents() const { return d.racine() + QStringLiteral("maison/Documents/"); }
+};
+
+} // namespace oka::test

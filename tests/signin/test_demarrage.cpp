@@ -1,0 +1,246 @@
+// Start-up and shutdown of the program, on a real sign-in window.
+#include "Choix_Eleve.h"
+#include "Contexte.h"
+#include "Enregistrement.h"
+#include "InteractionTest.h"
+#include "Poste.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace oka;
+using oka::test::InteractionTest;
+using oka::test::Poste;
+
+namespace {
+QString texte(QWidget* w, const QString& nom)
+{
+    if (auto* l = w->findChild<QLabel*>(nom))
+        return l->text();
+    if (auto* b = w->findChild<QAbstractButton*>(nom))
+        return b->text();
+    ADD_FAILURE() << "contrôle introuvable : " << nom.toStdString();
+    return QString();
+}
+
+const QString kQuestionConversion = QStringLiteral(
+    "Une mise à jour des bases élèves et bilans va être effectuée.\n\n"
+    "Sur un réseau, la mise à jour doit être effectuée sur un seul poste et les autres utilisateurs ne doivent "
+    "pas utiliser le logiciel.\n\nEtes-vous prêt à lancer cette mise à jour ?");
+} // namespace
+
+TEST(Demarrage, PremierDemarrageSurUneCopieVide)
+{
+    Poste p;
+    InteractionTest ui;
+    Choix_Eleve w(p.d.ctx());
+    ASSERT_TRUE(w.demarre());
+    const Contexte& ctx = p.d.ctx();
+    EXPECT_EQ(ctx.dossierEtablissement, p.d.racine() + QStringLiteral("etablissement/"));
+    EXPECT_EQ(ctx.dossierTampon, p.documents() + QStringLiteral("NORVELIA/OKA6/tampon/"));
+    EXPECT_EQ(ctx.dossierDocuments, p.documents() + QStringLiteral("NORVELIA/OKA6/"));
+    EXPECT_TRUE(QDir(ctx.dossierTampon).exists());
+    EXPECT_TRUE(QDir(p.d.racine() + QStringLiteral("MAJ")).exists());
+    EXPECT_EQ(p.d.lit(QStringLiteral("etablissement/param.txt")),
+              QStringLiteral("[ASTUCE]1\r\n[ELV_AUTO_INSCRIPTION]1\r\n[ELV_CREER_GROUPE]0\r\n[PLEIN_ECRAN]0\r\n"));
+    EXPECT_EQ(p.d.lit(QStringLiteral("etablissement/00___grp.txt")),
+              QStringLiteral("[NOM]Groupe 1\r\n[MOT_PASSE_ELEVE]0\r\n[NBP]000\r\n[ABANDON]0\r\n"));
+    EXPECT_EQ(p.d.lit(QStringLiteral("etablissement/0000_elv.txt")), QStringLiteral("[_NOM]Utilisateur 1\r\n[_AFA]\r\n[_MOP]\r\n"));
+    EXPECT_EQ(QDir(ctx.dossierEtablissement).entryList(QDir::Files).size(), 3);
+
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("OKA6 - Parcours des Romans"));
+    EXPECT_EQ(texte(&w, QStringLiteral("Etiq_NomGroupe")), QStringLiteral("Groupe 1"));
+    EXPECT_EQ(texte(&w, QStringLiteral("btn_nom(0)")), QStringLiteral("Utilisateur 1"));
+    for (int i = 1; i <= 35; ++i)
+        EXPECT_EQ(texte(&w, QStringLiteral("btn_nom(%1)").arg(i)), QString());
+    EXPECT_EQ(w.groupeCourant(), 0);
+    EXPECT_EQ(w.eleveSelectionne(), -1);
+    auto* coche = w.findChild<QCheckBox*>(QStringLiteral("Coche_Deconnexion"));
+    ASSERT_TRUE(coche);
+    EXPECT_TRUE(coche->isChecked());
+    EXPECT_TRUE(coche->isHidden());
+    // The about box was shown without waiting, and closes itself after two seconds.
+    ASSERT_FALSE(ui.appels().isEmpty());
+    auto* apropos = w.findChild<QDialog*>(QStringLiteral("frmSplash"));
+    ASSERT_TRUE(apropos);
+    EXPECT_TRUE(apropos->isVisible());
+    EXPECT_EQ(apropos->windowTitle(), QStringLiteral("OKA6 - Parcours des Romans - A propos..."));
+    EXPECT_TRUE(apropos->windowFlags() & Qt::WindowStaysOnTopHint);
+    QTRY_VERIFY_WITH_TIMEOUT(!apropos || !apropos->isVisible(), 4000);
+    // Every control of the window exists under its name.
+    for (const char* nom : {"Support_Noms", "saisie_nom", "Btn_ClassePrécédente", "Btn_ClasseSuivante", "Btn_Paramétrer",
+                            "Btn_Travailler", "Btn_Bilan", "Btn_changer", "Btn_Quitter", "LogoLRD", "Etiq_Commentaire",
+                            "CadreIllustration", "Illustration", "apercu", "M_Edition"})
+        EXPECT_TRUE(w.findChild<QObject*>(QString::fromUtf8(nom))) << nom;
+}
+
+TEST(Demarrage, DossiersConfiguresEtPleinEcran)
+{
+    Poste p;
+    QDir().mkpath(p.d.racine() + QStringLiteral("Bilans"));
+    p.d.ecrit(QStringLiteral("chemins.txt"), QStringLiteral("[etablissement]{app}Bilans\\\r\n[tampon]{app}tampon\r\n"));
+    p.d.ecrit(QStringLiteral("Bilans/param.txt"), QStringLiteral("[PLEIN_ECRAN]1\r\n"));
+    InteractionTest ui;
+    ui.attendMessage(QStringLiteral("Le dossier ") + p.d.racine()
+                         + QStringLiteral("tampon/ n'a pas été trouvé.\nUn disque distant n'est peut-être pas accessible.\n"
+                                          "Voulez-vous arrêter le programme pour l'instant ?"),
+                     Reponse::Non);
+    Choix_Eleve w(p.d.ctx());
+    ASSERT_TRUE(w.demarre());
+    EXPECT_EQ(p.d.ctx().dossierEtablissement, p.d.racine() + QStringLiteral("Bilans/"));
+    EXPECT_TRUE(p.d.existe(QStringLiteral("Bilans/00___grp.txt")));
+    EXPECT_TRUE(QDir(p.d.racine() + QStringLiteral("tampon")).exists());
+    EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
+}
+
+TEST(Demarrage, ConversionProposeeAcceptee)
+{
+    Poste p;
+    p.d.ecrit(QStringLiteral("etablissement/eleves.txt"), QStringLiteral("[00__grp]CE1\r\n[0002nom]Tom\r\n"));
+    {
+        InteractionTest ui;
+        ui.attendMessage(Contexte::titrePrincipal(), kQuestionConversion, Icone::Information, Boutons::OuiNon, Reponse::Oui);
+        ui.attendMessage(Contexte::titrePrincipal(), QStringLiteral("Mise à jour terminée."), Icone::Information, Boutons::Ok,
+                         Reponse::Ok);
+        Choix_Eleve w(p.d.ctx());
+        ASSERT_TRUE(w.demarre());
+        EXPECT_EQ(texte(&w, QStringLiteral("Etiq_NomGroupe")), QStringLiteral("CE1"));
+        EXPECT_EQ(texte(&w, QStringLiteral("btn_nom(2)")), QStringLiteral("Tom"));
+    }
+    InteractionTest ui;   // the question does not come back
+    Choix_Eleve w(p.d.ctx());
+    EXPECT_TRUE(w.demarre());
+}
+
+TEST(Demarrage, ConversionRefuseeArreteLeProgramme)
+{
+    Poste p;
+    p.d.ecrit(QStringLiteral("etablissement/00_grp.txt"), QStringLiteral("[nom]CM2\r\n"));
+    for (int essai = 0; essai < 2; ++essai) {
+        InteractionTest ui;
+        ui.attendMessage(kQuestionConversion, Reponse::Non);
+        ui.attendMessage(Contexte::titrePrincipal(),
+                         QStringLiteral("Vous lancerez la mise à jour plus tard. Le programme va s'arrêter."),
+                         Icone::Information, Boutons::Ok, Reponse::Ok);
+        Choix_Eleve w(p.d.ctx());
+        EXPECT_FALSE(w.demarre());
+        EXPECT_EQ(p.d.lit(QStringLiteral("etablissement/00_grp.txt")), QStringLiteral("[nom]CM2\r\n"));
+        EXPECT_FALSE(p.d.existe(QStringLiteral("etablissement/00___grp.txt")));
+    }
+}
+
+TEST(Arret, DatesDuRappel)
+{
+    InteractionTest ui;
+    oka::test::DossierTest d;
+    const QString param = QStringLiteral("etablissement/param.txt");
+    auto stocke = [&] { return LitCle(QStringLiteral("[NOTIFICATION_MAJ]"), d.lit(param)); };
+    // First run: nothing is due, the next date is stored.
+    EXPECT_FALSE(RappelMiseAJourDu(d.ctx(), QDateTime(QDate(2027, 1, 10), QTime(9, 0))));
+    EXPECT_EQ(stocke(), QStringLiteral("21-03-2027"));
+    EXPECT_FALSE(RappelMiseAJourDu(d.ctx(), QDateTime(QDate(2027, 3, 20), QTime(17, 0))));
+    EXPECT_EQ(stocke(), QStringLiteral("21-03-2027"));
+    EXPECT_TRUE(RappelMiseAJourDu(d.ctx(), QDateTime(QDate(2027, 3, 22), QTime(8, 0))));
+    EXPECT_EQ(stocke(), QStringLiteral("21-09-2027"));
+    EXPECT_FALSE(RappelMiseAJourDu(d.ctx(), QDateTime(QDate(2027, 3, 23), QTime(8, 0))));
+    EXPECT_TRUE(RappelMiseAJourDu(d.ctx(), QDateTime(QDate(2027, 10, 1), QTime(8, 0))));
+    EXPECT_EQ(stocke(), QStringLiteral("21-03-2028"));
+    EXPECT_EQ(ProchainRappel(QDate(2027, 2, 28)), QDate(2027, 3, 21));
+    EXPECT_EQ(ProchainRappel(QDate(2027, 8, 31)), QDate(2027, 9, 21));
+    EXPECT_EQ(ProchainRappel(QDate(2027, 9, 1)), QDate(2028, 3, 21));
+}
+
+TEST(Arret, FermetureRemplaceLActualiseurEtProposeLaMiseAJour)
+{
+    Poste p;
+    InteractionTest ui;
+    Choix_Eleve w(p.d.ctx());
+    ASSERT_TRUE(w.demarre());
+    p.d.ecrit(QStringLiteral("ActualiseurB"), QStringLiteral("nouveau"));
+    p.d.ecrit(QStringLiteral("etablissement/param.txt"),
+              EcritCle(QStringLiteral("[NOTIFICATION_MAJ]"), p.d.lit(QStringLiteral("etablissement/param.txt")),
+                       QStringLiteral("21-03-2020")));
+    ui.attendMessage(Contexte::titrePrincipal(),
+                     QStringLiteral("Des mises à jour pour le logiciel ou les exercices sont peut-être disponibles. Voulez-vous "
+                                    "lancer le logiciel de mise à jour de l'application?\n\nCe message de rappel vous est  "
+                                    "proposé en mars et en septembre de chaque année.\nVous pouvez aussi consulter le site "
+                                    "de l'auteur sur ")
+                         + p.d.ctx().config.auteurWeb + QStringLiteral(" pour être tenu au courant des nouveautés."),
+                     Icone::Question, Boutons::OuiNon, Reponse::Oui);
+    w.close();
+    EXPECT_EQ(p.d.lit(QStringLiteral("Actualiseur")), QStringLiteral("nouveau"));   // no old one: nothing deleted
+    EXPECT_FALSE(p.d.existe(QStringLiteral("ActualiseurB")));
+    EXPECT_EQ(ui.lancements(), QStringList{p.d.racine() + QStringLiteral("Actualiseur")});
+}
+
+TEST(Arret, UnAncienActualiseurEstRemplace)
+{
+    InteractionTest ui;
+    oka::test::DossierTest d;
+    d.ecrit(QStringLiteral("Actualiseur"), QStringLiteral("ancien"));
+    d.ecrit(QStringLiteral("ActualiseurB"), QStringLiteral("nouveau"));
+    RemplaceActualiseur(d.ctx());
+    EXPECT_EQ(d.lit(QStringLiteral("Actualiseur")), QStringLiteral("nouveau"));
+    EXPECT_FALSE(d.existe(QStringLiteral("ActualiseurB")));
+    RemplaceActualiseur(d.ctx());   // nothing to put in place
+    EXPECT_EQ(d.lit(QStringLiteral("Actualiseur")), QStringLiteral("nouveau"));
+}
+
+TEST(Instance, UneSecondeCopieEstRefuseeMaisPasApresUnArret)
+{
+    Poste p;   // its own runtime folder for the lock
+    QProcess premier;
+    premier.start(QStringLiteral(AIDE_POSTE), {QStringLiteral("verrou"), QStringLiteral("30")});
+    ASSERT_TRUE(premier.waitForReadyRead(10000));
+    EXPECT_EQ(premier.readLine().trimmed(), QByteArray("pris"));
+
+    QProcess second;
+    second.start(QStringLiteral(AIDE_POSTE), {QStringLiteral("verrou"), QStringLiteral("0")});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.readAllStandardOutput().trimmed(), QByteArray("refuse"));
+    EXPECT_EQ(second.exitCode(), 3);
+
+    // The sign-in window of a second copy says so and ends.
+    {
+        InteractionTest ui;
+        ui.attendMessage(Contexte::titrePrincipal(),
+                         QStringLiteral("Une instance du programme est déjà en cours sur cet ordinateur. Appuyez sur "
+                                        "Alt-Tab pour la faire passer au prermier plan. Cette instance va se terminer."),
+                         Icone::Avertissement, Boutons::Ok, Reponse::Ok);
+        Choix_Eleve w(p.d.ctx());
+        EXPECT_FALSE(w.demarre());
+        EXPECT_FALSE(QDir(p.d.racine() + QStringLiteral("etablissement")).exists());   // nothing touched
+    }
+    EXPECT_EQ(premier.state(), QProcess::Running);   // the first copy is undisturbed
+
+    // A copy that crashed does not block the next start.
+    premier.kill();
+    premier.waitForFinished(5000);
+    QProcess troisieme;
+    troisieme.start(QStringLiteral(AIDE_POSTE), {QStringLiteral("verrou"), QStringLiteral("0")});
+    ASSERT_TRUE(troisieme.waitForFinished(10000));
+    EXPECT_EQ(troisieme.readAllStandardOutput().trimmed(), QByteArray("pris"));
+}
+
+TEST(Groupes, DeuxPostesReserventLaMemePlace)
+{
+    oka::test::DossierTest d;
+    for (int tour = 0; tour < 12; ++tour) {
+        const qint64 depart = QDateTime::currentMSecsSinceEpoch() + 300;
+        QProcess a, b;
+        const QStringList args{QStringLiteral("reserve"), d.ctx().dossierEtablissement, QStringLiteral("0"),
+                               QString::number(tour), QString::number(depart)};
+        a.start(QStringLiteral(AIDE_POSTE), args);
+        b.start(QStringLiteral(AIDE_POSTE), args);
+        ASSERT_TRUE(a.waitForFinished(10000));
+        ASSERT_TRUE(b.waitForFinished(10000));
+        const QByteArray ra = a.readAllStandardOutput().trimmed(), rb = b.readAllStandardOutput().trimmed();
+        EXPECT_TRUE((ra == "gagne") != (rb == "gagne")) << "tour " << tour << ": " << ra.constData() << " / " << rb.constData();
+        EXPECT_EQ(d.lit(QStringLiteral("etablissement/00%1_elv.txt").arg(tour, 2, 10, QLatin1Char('0'))),
+                  QStringLiteral("[_NOM]##occupé##\r\n[_AFA]\r\n[_MOP]\r\n"));
+    }
+}

@@ -1,0 +1,95 @@
+// Group and pupil records.
+#include "DossierTest.h"
+#include "Enregistrement.h"
+#include "Groupes.h"
+#include "InteractionTest.h"
+
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace oka;
+using oka::test::DossierTest;
+using oka::test::InteractionTest;
+
+TEST(Groupes, UnNouveauGroupeNaitAvecSonPremierEleve)
+{
+    InteractionTest ui;
+    DossierTest d;
+    const Groupe g = ChargeGroupe(d.ctx(), 3);
+    EXPECT_EQ(g.nom, QStringLiteral("Groupe 4"));
+    EXPECT_EQ(d.lit(QStringLiteral("etablissement/03___grp.txt")),
+              QStringLiteral("[NOM]Groupe 4\r\n[MOT_PASSE_ELEVE]0\r\n[NBP]000\r\n[ABANDON]0\r\n"));
+    EXPECT_EQ(d.lit(QStringLiteral("etablissement/0300_elv.txt")), QStringLiteral("[_NOM]Utilisateur 1\r\n[_AFA]\r\n[_MOP]\r\n"));
+    EXPECT_FALSE(g.motPasseEleve);
+    EXPECT_EQ(g.seuil, QStringLiteral("000"));
+}
+
+TEST(Groupes, LectureDesReglages)
+{
+    InteractionTest ui;
+    DossierTest d;
+    d.ecrit(QStringLiteral("etablissement/07___grp.txt"),
+            QStringLiteral("[ABANDON]1\r\n[MOT_PASSE_ELEVE] 1\r\n[NBP]50\r\n[NOM]CM1|Mme Durand\r\n"));
+    Groupe g = ChargeGroupe(d.ctx(), 7);
+    EXPECT_EQ(g.nom, QStringLiteral("CM1\nMme Durand"));
+    EXPECT_EQ(g.seuil, QStringLiteral("000"));   // shorter than three characters
+    EXPECT_TRUE(g.motPasseEleve);
+    EXPECT_TRUE(g.sansAbandon);
+    EXPECT_FALSE(d.existe(QStringLiteral("etablissement/0700_elv.txt")));   // an existing group gets no pupil
+    d.ecrit(QStringLiteral("etablissement/07___grp.txt"), QStringLiteral("[NBP]080\r\n"));
+    g = ChargeGroupe(d.ctx(), 7);
+    EXPECT_EQ(g.seuil, QStringLiteral("080"));
+    EXPECT_EQ(g.nom, QString());
+}
+
+TEST(Groupes, FermetureDUneSaisieDeNom)
+{
+    InteractionTest ui;
+    DossierTest d;
+    const QString eleve = QStringLiteral("etablissement/0005_elv.txt");
+    // Blanks typed into a reserved slot: the reservation goes.
+    ASSERT_TRUE(ReserveEmplacement(d.ctx(), 0, 5));
+    EXPECT_EQ(d.lit(eleve), QStringLiteral("[_NOM]##occupé##\r\n[_AFA]\r\n[_MOP]\r\n"));
+    EXPECT_EQ(FermeSaisieNom(d.ctx(), 0, 5, QStringLiteral("   ")), FinSaisie::Supprime);
+    EXPECT_FALSE(d.existe(eleve));
+    // A name typed: written as typed.
+    ASSERT_TRUE(ReserveEmplacement(d.ctx(), 0, 5));
+    EXPECT_EQ(FermeSaisieNom(d.ctx(), 0, 5, QStringLiteral(" Léa ")), FinSaisie::Ecrit);
+    EXPECT_EQ(d.lit(eleve), QStringLiteral("[_NOM] Léa \r\n[_AFA]\r\n[_MOP]\r\n"));
+    // Blanks over an existing name change nothing; an empty text deletes.
+    d.ecrit(eleve, QStringLiteral("[_NOM]Léa\r\n[_AFA]100oka6_1A01.zip\r\n[_MOP]\r\n[DT]20120315|[FC]100oka6_1A01.zip|[DET]j0-|[SC]100\r\n"));
+    EXPECT_EQ(FermeSaisieNom(d.ctx(), 0, 5, QStringLiteral("  ")), FinSaisie::Inchange);
+    EXPECT_TRUE(d.existe(eleve));
+    EXPECT_EQ(FermeSaisieNom(d.ctx(), 0, 5, QStringLiteral("Léa B.")), FinSaisie::Ecrit);
+    EXPECT_TRUE(d.lit(eleve).endsWith(QStringLiteral("[_MOP]\r\n[DT]20120315|[FC]100oka6_1A01.zip|[DET]j0-|[SC]100\r\n")));
+    EXPECT_EQ(FermeSaisieNom(d.ctx(), 0, 5, QString()), FinSaisie::Supprime);
+    EXPECT_FALSE(d.existe(eleve));
+}
+
+TEST(Groupes, UneReservationNeGagneQuUneFois)
+{
+    InteractionTest ui;
+    DossierTest d;
+    d.ecrit(QStringLiteral("etablissement/0009_elv.txt"), QStringLiteral("[_NOM]Paul\r\n[_AFA]\r\n[_MOP]\r\n"));
+    EXPECT_FALSE(ReserveEmplacement(d.ctx(), 0, 9));
+    EXPECT_EQ(LitCleFichier(QStringLiteral("[_NOM]"), d.chemin(QStringLiteral("etablissement/0009_elv.txt"))), QStringLiteral("Paul"));
+}
+
+TEST(Groupes, UneFicheEleveNestJamaisEcriteAMoitie)
+{
+    DossierTest d;
+    const QString f = d.chemin(QStringLiteral("etablissement/0000_elv.txt"));
+    for (int essai = 0; essai < 8; ++essai) {
+        QProcess p;
+        p.start(QStringLiteral(AIDE_POSTE), {QStringLiteral("ecrit"), f});
+        ASSERT_TRUE(p.waitForReadyRead(10000));
+        QThread::msleep(20 + 13 * essai);
+        p.kill();
+        p.waitForFinished(5000);
+        const QString t = d.lit(QStringLiteral("etablissement/0000_elv.txt"));
+        ASSERT_TRUE(t.startsWith(QStringLiteral("[_NOM]Élève ")));
+        EXPECT_EQ(t.count(QStringLiteral("[DT]")), 20000) << "essai " << essai;
+        EXPECT_TRUE(t.endsWith(QStringLiteral("[SC]75\r\n")));
+    }
+}
