@@ -415,12 +415,12 @@ void Choix_Eleve::reinitialise()
     const bool plein = ValEntier(LitCle(QStringLiteral("[PLEIN_ECRAN]"), param)) != 0;
     setWindowState(plein ? (windowState() | Qt::WindowMaximized) : (windowState() & ~Qt::WindowMaximized));
 
-    QPalette p = deconnexion_->palette();
-    p.setColor(QPalette::Window, QColor(255, 0, 0));
-    p.setColor(QPalette::WindowText, QColor(255, 255, 255));
-    deconnexion_->setPalette(p);
-    deconnexion_->setAutoFillBackground(true);
-    if (deconnexion_->text() != QLatin1String("Déconnexion professeur")) {
+    deconnexion_->setStyleSheet(QStringLiteral(
+        "QCheckBox#Coche_Deconnexion { background-color: rgb(255, 0, 0); color: white; padding: 6px 10px;"
+        " border-radius: 6px; }"
+        "QCheckBox#Coche_Deconnexion::indicator { background-color: white; border: 1px solid rgb(128, 0, 0);"
+        " width: 14px; height: 14px; }"));
+    if (deconnexion_->text() != QStringLiteral("Déconnexion professeur")) {
         if (deconnexion_->isChecked())
             deconnecte();
         else
@@ -437,7 +437,7 @@ void Choix_Eleve::reinitialise()
 
 bool Choix_Eleve::professeurConnecte() const
 {
-    return deconnexion_->text() == QLatin1String("Déconnexion professeur");
+    return deconnexion_->text() == QStringLiteral("Déconnexion professeur");
 }
 
 QString Choix_Eleve::nomSelectionne() const

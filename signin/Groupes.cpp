@@ -50,7 +50,9 @@ Groupe ChargeGroupe(const Contexte& ctx, int groupe)
     if (!FichierExiste(chemin)) {
         EcritFichier(chemin, QStringLiteral("[NOM]Groupe") + StrVB(groupe + 1)
                                  + QStringLiteral("\r\n[MOT_PASSE_ELEVE]0\r\n[NBP]000\r\n[ABANDON]0\r\n"));
-        EcritFichier(CheminEleve(ctx, groupe, 0), EnregistrementEleve(QStringLiteral("Utilisateur 1")));
+        // The first pupil is written only where no record exists: a group
+        // record that was lost must not cost slot 00 its pupil and results.
+        creeExclusif(CheminEleve(ctx, groupe, 0), vers1252(EnregistrementEleve(QStringLiteral("Utilisateur 1"))));
     }
     const QString t = ChargeFichier(chemin);
     Groupe g;

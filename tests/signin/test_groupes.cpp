@@ -25,6 +25,16 @@ TEST(Groupes, UnNouveauGroupeNaitAvecSonPremierEleve)
     EXPECT_EQ(g.seuil, QStringLiteral("000"));
 }
 
+TEST(Groupes, UnGroupeRecreeGardeSonPremierEleve)
+{
+    InteractionTest ui;
+    DossierTest d;
+    const QString fiche = QStringLiteral("[_NOM]Léa\r\n[_AFA]\r\n[_MOP]\r\n[DT]20261201|[FC]100oka6_1A01.zip|[DET]j0-|[SC]100\r\n");
+    d.ecrit(QStringLiteral("etablissement/0200_elv.txt"), fiche);
+    EXPECT_EQ(ChargeGroupe(d.ctx(), 2).nom, QStringLiteral("Groupe 3"));
+    EXPECT_EQ(d.lit(QStringLiteral("etablissement/0200_elv.txt")), fiche);
+}
+
 TEST(Groupes, LectureDesReglages)
 {
     InteractionTest ui;

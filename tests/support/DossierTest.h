@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Contexte.h"
+#include "ImpressionQt.h"
 
 #include <QByteArray>
 #include <QString>

@@ -5,6 +5,7 @@
 // the handler acts on it (clicks, typing, nested answers) and closes it.
 #pragma once
 
+#include "ImpressionQt.h"
 #include "Interaction.h"
 
 #include <QDialog>
