@@ -432,3 +432,43 @@ TEST_F(Accueil, UneClasseComplete)
     capture(w.get(), "eleve_connecte");
     EXPECT_EQ(coche()->text(), QStringLiteral("Déconnexion Léa"));
 }
+
+TEST_F(Accueil, UnEleveCreeSonMotDePasseAuClavierDeLEcran)
+{
+    p.d.ecrit(etab(QStringLiteral("00___grp.txt")), QStringLiteral("[NOM]CE1\r\n[MOT_PASSE_ELEVE]1\r\n"));
+    param(QStringLiteral("[MOP]") + CrypteTexte(QStringLiteral("tableau"), ctx().config.cleA) + QStringLiteral("\r\n"));
+    eleve(QStringLiteral("0003"), QStringLiteral("[_NOM]Lou\r\n[_AFA]\r\n[_MOP]\r\n"));
+    eleve(QStringLiteral("0004"), QStringLiteral("[_NOM]Ravi\r\n[_AFA]\r\n[_MOP]") + CrypteTexte(QStringLiteral("zzz"), ctx().config.cleB)
+                                      + QStringLiteral("\r\n"));
+    demarre();
+    // Keys "1" "b" "a" in both boxes, then OK: the real dialog, with the mouse.
+    ui.pilote(QStringLiteral("MotPasse"), [](QDialog* d) {
+        auto cle = [d](int i) { QTest::mouseClick(d->findChild<QWidget*>(QStringLiteral("Btn_Lettre(%1)").arg(i)), Qt::LeftButton); };
+        for (int boite = 0; boite < 2; ++boite) {
+            d->findChild<QWidget*>(QStringLiteral("Saisie_MotPasse(%1)").arg(boite))->setFocus();
+            cle(26);
+            cle(1);
+            cle(0);
+        }
+        auto* ok = d->findChild<QPushButton*>(QStringLiteral("Btn_Ok"));
+        ASSERT_TRUE(ok && ok->isVisible());
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    clic(3);
+    QTest::mouseClick(c("Btn_Travailler"), Qt::LeftButton);
+    EXPECT_EQ(coche()->text(), QStringLiteral("Déconnexion Lou"));
+    const QString mop = LitCle(QStringLiteral("[_MOP]"), lit(QStringLiteral("0003_elv.txt")));
+    EXPECT_EQ(mop.size(), 2 * (3 + 3));
+    EXPECT_EQ(DecrypteTexte(mop, ctx().config.cleB), QStringLiteral("1ba"));
+    EXPECT_TRUE(lit(QStringLiteral("0003_elv.txt")).startsWith(QStringLiteral("[_NOM]Lou\r\n")));
+    // The teacher password opens another pupil: the teacher is signed in.
+    ui.pilote(QStringLiteral("MotPasse"), [](QDialog* d) {
+        QTest::keyClicks(d->findChild<QWidget*>(QStringLiteral("Saisie_MotPasse(0)")), QStringLiteral("tableau"));
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Btn_Ok")), Qt::LeftButton);
+    });
+    clic(4);
+    QTest::mouseClick(c("Btn_Travailler"), Qt::LeftButton);
+    EXPECT_EQ(coche()->text(), QStringLiteral("Déconnexion professeur"));
+    EXPECT_EQ(coche()->property("tag").toString(), QStringLiteral("0004"));
+    EXPECT_TRUE(w->professeurConnecte());
+}
