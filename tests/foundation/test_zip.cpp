@@ -18,12 +18,6 @@
 using namespace oka;
 using oka::test::InteractionTest;
 
-// Readable failures.
-void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 struct Entree {

@@ -19,8 +19,6 @@ using namespace oka;
 using oka::test::DossierTest;
 using oka::test::InteractionTest;
 
-void PrintTo(const QString& s, std::ostream* os);
-
 namespace {
 
 struct Livre {

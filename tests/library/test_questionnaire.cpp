@@ -16,11 +16,6 @@ using namespace oka;
 using oka::test::DossierTest;
 using oka::test::InteractionTest;
 
-void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 QString lignes(std::initializer_list<const char*> l)
