@@ -189,8 +189,27 @@ void PrintTo(const CasNormal& c, std::ostream* os) { *os << c.nom; }
 
 class MotPasseNormal : public MotPasseTest, public ::testing::WithParamInterface<CasNormal> {};
 
+// "@maitre" stands for the installation's master password, "@MAITRE" for
+// the same with every other letter in upper case.
+QString texteMaitre(const QString& maitre, bool melange)
+{
+    QString t = maitre;
+    if (melange)
+        for (int i = 0; i < t.size(); i += 2)
+            t[i] = t[i].toUpper();
+    return t;
+}
+
 TEST_P(MotPasseNormal, ReponseSelonLeMotTape)
 {
+    auto texteTape = [this](const char* t) {
+        const QString maitre = dossier.ctx().config.motPasseMaitre;
+        if (std::string_view(t) == "@maitre")
+            return texteMaitre(maitre, false);
+        if (std::string_view(t) == "@MAITRE")
+            return texteMaitre(maitre, true);
+        return QString::fromUtf8(t);
+    };
     const CasNormal& c = GetParam();
     eleve(QStringLiteral("lune"));
     const QString demande = MotPasse::demande(QString::fromUtf8(c.professeur),
@@ -203,7 +222,7 @@ TEST_P(MotPasseNormal, ReponseSelonLeMotTape)
         EXPECT_FALSE(effacer(d)->isEnabled());
         if (std::string_view(c.nom) == "Professeur")
             capture(d, "ouverture_professeur");
-        tape(d, 0, QString::fromUtf8(c.tape));
+        tape(d, 0, texteTape(c.tape));
         EXPECT_EQ(montre(ok(d)), c.okMontre);
         EXPECT_EQ(montre(modifier(d)), c.modifierMontre);
         if (std::string_view(c.nom) == "ProfesseurSurEleve")
@@ -228,8 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasNormal{"CasseDifferente", "Soleil", true, "LUNE", false, false, ""},
         CasNormal{"ProfesseurSurEleve", "Soleil", true, "Soleil", true, true, "prof"},
         CasNormal{"SansMotPasseProfesseur", "", true, "lune", true, true, "prof"},
-        CasNormal{"MaitreEnMajuscules", "Soleil", true, "PiVERT", true, false, "elv"},
-        CasNormal{"MaitrePourProfesseur", "Soleil", false, "pivert", true, false, "elv"},
+        CasNormal{"MaitreEnMajuscules", "Soleil", true, "@MAITRE", true, false, "elv"},
+        CasNormal{"MaitrePourProfesseur", "Soleil", false, "@maitre", true, false, "elv"},
         CasNormal{"Professeur", "Soleil", false, "Soleil", true, false, "prof"},
         CasNormal{"ProfesseurMauvaiseCasse", "Soleil", false, "soleil", false, false, ""},
         CasNormal{"Prefixe", "Soleil", true, "lun", false, false, ""}),
