@@ -10,7 +10,7 @@ paquets=(
   libzip-dev libcurl4-openssl-dev
   libgtest-dev
   fonts-liberation2
-  qpdf poppler-utils python3-pyftpdlib
+  qpdf poppler-utils python3-pyftpdlib locales
   xvfb xauth
 )
 
