@@ -75,7 +75,9 @@ bool ecritOctetsAtomique(const QString& chemin, const QByteArray& octets)
     f.setDirectWriteFallback(false);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    if (f.write(octets) != octets.size()) {
+    // The buffered bytes are flushed here and checked: commit() alone puts a
+    // short file in place when the last flush fails (disk full, quota).
+    if (f.write(octets) != octets.size() || !f.flush()) {
         f.cancelWriting();
         return false;
     }

@@ -1,14 +1,91 @@
 #include "Travail.h"
 
 #include "Choix_Eleve.h"
+#include "Contexte.h"
+#include "EncapsulationZIP.h"
+#include "Eleve_ChoixQuestionnaire.h"
+#include "Enregistrement.h"
+#include "Interaction.h"
+#include "Interrogation.h"
+#include "Notation.h"
+#include "Questionnaire.h"
+
+#include <QDate>
 
 namespace oka {
 
-// The windows these open arrive with the reading quiz, the results and the
-// teacher workspace; until then the buttons open nothing.
+namespace {
 
-void Travaille(Choix_Eleve&)
+const QString kEchecResultat = QStringLiteral(
+    "Le résultat de ce chapitre n'a pas pu être enregistré dans la fiche de l'élève.\n"
+    "Vérifiez que le dossier de l'établissement est accessible.\n"
+    "Le même chapitre sera demandé la prochaine fois.");
+const QString kEchecChoix = QStringLiteral(
+    "Le livre choisi n'a pas pu être enregistré dans la fiche de l'élève.\n"
+    "Vérifiez que le dossier de l'établissement est accessible, puis recommencez.");
+const QString kEchecFiche = QStringLiteral(
+    "La fiche de l'élève n'a pas pu être enregistrée.\n"
+    "Vérifiez que le dossier de l'établissement est accessible, puis recommencez.");
+
+// The quiz reads the buffer as it finds it: unpack the pupil's archive right
+// before, so that it reads this archive and no other. A missing archive
+// empties the buffer, so that no other novel's questions are asked; the quiz
+// then tells the pupil that the questions cannot be read.
+void PrepareTampon(const Contexte& ctx, const QString& code)
 {
+    if (!ExtraitQuestionnaire(ctx, ArchiveDuCode(code)))
+        VideDossier(ctx.dossierTampon);
+}
+
+} // namespace
+
+// The work button: the quiz for a pupil with a book in progress, otherwise
+// the book choice; then the result entry and the new progress code go into
+// the pupil file in one write, so that a failure leaves the file as it was.
+void Travaille(Choix_Eleve& fenetre)
+{
+    if (fenetre.eleveSelectionne() < 0)
+        return;
+    Contexte& ctx = fenetre.contexte();
+    const QString fichier = fenetre.fichierEleve();
+    const QString seuil = fenetre.groupe().seuil;
+    QString code = fenetre.codeSelectionne();
+    QString ligne;
+    QString nouveau;
+    if (!code.isEmpty()) {
+        code = CodePourLeQuiz(code, seuil);
+        PrepareTampon(ctx, code);
+        ctx.transfert = QStringLiteral("[_NOM]") + fenetre.nomSelectionne() + CRLF + QStringLiteral("[FC]") + code
+            + CRLF + QStringLiteral("[LIMITE]") + seuil;
+        Interrogation quiz(ctx, &fenetre);
+        ui().ouvreModal(&quiz);
+        const QString detail = LitCle(QStringLiteral("[DET]"), ctx.transfert);
+        if (!detail.isEmpty())
+            ligne = LigneResultat(QDate::currentDate(), code, detail, LitCle(QStringLiteral("[SC]"), ctx.transfert));
+    } else {
+        ctx.transfert = QStringLiteral("[GRP]") + NumeroGroupe(fenetre.groupeCourant());
+        Eleve_ChoixQuestionnaire choix(ctx, &fenetre);
+        ui().ouvreModal(&choix);
+    }
+    nouveau = LitCle(QStringLiteral("[FC]"), ctx.transfert);
+
+    // The pupil file is read again now and written whole once. A file that
+    // has gone (deleted from another workstation, share unreachable) is not
+    // recreated: a record without its name would take the slot.
+    bool ecrit = false;
+    if (!FichierExiste(fichier) && nouveau.isEmpty() && ligne.isEmpty())
+        return;   // nothing to record for a pupil who has gone
+    if (FichierExiste(fichier)) {
+        const QString ancien = ChargeFichier(fichier);
+        const QString texte = FicheApresTravail(ancien, nouveau, ligne);
+        ecrit = texte == ancien || EcritFichier(fichier, texte);
+    }
+    if (!ecrit) {
+        const QString& texte = !ligne.isEmpty() ? kEchecResultat : code.isEmpty() ? kEchecChoix : kEchecFiche;
+        ui().message(&fenetre, fenetre.windowTitle(), texte, Icone::Avertissement, Boutons::Ok);
+        return;
+    }
+    fenetre.setCodeSelectionne(nouveau);
 }
 
 void OuvreBilanEleve(Choix_Eleve&)

@@ -47,6 +47,9 @@ struct Accueil : ::testing::Test {
     void demarre()
     {
         QDir().mkpath(p.d.racine() + QStringLiteral("etablissement"));
+        // The work button opens the book choice or the quiz: left at once here.
+        ui.pilote(QStringLiteral("Eleve_ChoixQuestionnaire"), [](QDialog*) {});
+        ui.pilote(QStringLiteral("Interrogation"), [](QDialog*) {});
         w = std::make_unique<Choix_Eleve>(ctx());
         ASSERT_TRUE(w->demarre());
         w->resize(1366, 768);

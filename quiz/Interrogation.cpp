@@ -1,0 +1,613 @@
+#include "Interrogation.h"
+
+#include "Apparence.h"
+#include "BoutonImage.h"
+#include "Contexte.h"
+#include "Enregistrement.h"
+#include "Fichiers.h"
+#include "NombresVB.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace oka {
+
+namespace {
+
+// The window is 14910 x 8625 twips: 994 x 575 pixels at 96 DPI.
+constexpr int kLargeur = 994;
+constexpr int kHauteur = 575;
+// Left column (question, answers, end-of-chapter text), middle column (the
+// answer buttons and Btn_Suivant, 960 twips), right half (comments, picture).
+constexpr int kGauche = 16;
+constexpr int kLargeurGauche = 484;
+constexpr int kMilieu = 516;          // Btn_Suivant's left edge
+constexpr int kBouton = 64;
+constexpr int kDroite = 598;
+constexpr int kLargeurDroite = kLargeur - kDroite - 12;
+constexpr int kHautQuestion = 82;
+constexpr int kHauteurQuestion = 64;
+constexpr int kPremiereLigne = 152;
+constexpr int kPasLigne = 68;
+constexpr int kHautBas = 500;         // the bottom row: circles and Btn_Suivant
+constexpr int kCercle = 48;           // 720 twips
+
+const QColor kNoir(0, 0, 0);
+const QColor kVert(0, 128, 0);          // colour 2 of the 16-colour palette
+const QColor kRougeFonce(128, 0, 0);    // colour 4
+const QColor kJauneFonce(128, 128, 0);  // colour 6
+const QColor kRouge(255, 0, 0);         // colour 12
+const QColor kBleuNuit(0, 0, 128);
+const QColor kBandeau(58, 124, 200);    // light-blue band of the book title
+
+const QString kVerifier = QStringLiteral("Vérifier");
+const QString kSuite = QStringLiteral("Suite");
+const QString kFermer = QStringLiteral("Fermer");
+
+QFont police(double taille, bool gras)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(taille);
+    f.setBold(gras);
+    return f;
+}
+
+int ligneReponse(int i)
+{
+    return kPremiereLigne + i * kPasLigne;
+}
+
+QString nomTableau(const char* nom, int i)
+{
+    return QString::fromLatin1(nom) + QLatin1Char('(') + QString::number(i) + QLatin1Char(')');
+}
+
+} // namespace
+
+Interrogation::Interrogation(Contexte& ctx, QWidget* parent)
+    : QDialog(parent)
+    , ctx_(ctx)
+{
+    setObjectName(QStringLiteral("Interrogation"));
+    // Fixed border, no minimise, maximise or close box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(kLargeur, kHauteur);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::WindowText, kNoir);
+    setPalette(pal);
+    construit();
+
+    // 1. Title and icon.
+    entree_ = ctx_.transfert;
+    setWindowTitle(QStringLiteral("OKA6 - Interrogation - ") + LitCle(QStringLiteral("[_NOM]"), entree_));
+    IconePrincipale(this, ctx_);
+
+    // 2. The quiz state from the input.
+    const QString code = LitCle(QStringLiteral("[FC]"), entree_);
+    passe_ = PasseDuCode(code);
+    chapitre_ = ChapitreDuCode(code);
+    archive_ = ArchiveDuCode(code);
+    seuil_ = static_cast<int>(ValEntier(LitCle(QStringLiteral("[LIMITE]"), entree_)));
+
+    // A code that is not a progress code (hand-edited, or from a damaged
+    // file) can never be asked: it is emptied so that the pupil chooses a
+    // book again; nothing is recorded.
+    const QString finDuLivre = QStringLiteral("Ce livre n'a plus de chapitre à lire.\n\n"
+                                              "Tous les questionnaires ont été faits.\n"
+                                              "Vous pourrez choisir une nouvelle lecture pour la prochaine fois.");
+    const QString codeVide = EcritCle(QStringLiteral("[FC]"), entree_, QString());
+    if (code.size() != LONGUEUR_CODE || chapitre_ < 0 || chapitre_ >= NB_CHAPITRES) {
+        sortieDeSecours(finDuLivre, codeVide);
+        return;
+    }
+
+    // 3. Nothing to read: the archive is missing or damaged. The pupil leaves
+    // with the progress code unchanged and nothing recorded.
+    if (!FichierExiste(cheminQuestionsTampon(ctx_))) {
+        sortieDeSecours(QStringLiteral("Les questions de ce livre ne peuvent pas être lues.\n\n"
+                                       "Prévenez votre enseignant.\n(questionnaire %1)")
+                            .arg(archive_),
+                        entree_);
+        return;
+    }
+    q_ = QuestionnaireDuTampon(ctx_);
+
+    // 4. The chapter picture.
+    const QString f = fichierDuTampon(ctx_, q_.imageChapitre(chapitre_));
+    if (!f.isEmpty())
+        AfficheIllustration(f, illustration_, cadre_, apercu_);
+
+    // 5. Book and chapter titles.
+    etiq_[1]->setText(q_.titre());
+    etiq_[2]->setText(q_.libelleChapitre(chapitre_));
+
+    // A code past the last chapter (the questionnaire was shortened since):
+    // the book is over. The code is emptied; nothing is recorded.
+    if (chapitre_ > 0 && !q_.chapitreExiste(chapitre_) && !q_.questionExiste(chapitre_, 0)) {
+        sortieDeSecours(finDuLivre, codeVide);
+        return;
+    }
+    // A chapter written without its questions yet: nothing can be asked. The
+    // pupil leaves with the code unchanged, and is asked again once the
+    // teacher has written the questions.
+    if (!q_.questionExiste(chapitre_, 0)) {
+        sortieDeSecours(QStringLiteral("Il n'y a pas encore de questions sur ce chapitre.\n\n"
+                                       "Prévenez votre enseignant."),
+                        entree_);
+        return;
+    }
+
+    // 6. The first question.
+    question_ = 0;
+    notation_ = NotationChapitre();
+    placeCercles();
+    prepareQuestion();
+    montreQuestion();
+}
+
+// ---------------------------------------------------------------- controls
+
+void Interrogation::construit()
+{
+    auto etiquette = [this](int i, int x, int y, int w, int h, double taille, bool gras) {
+        auto* l = new QLabel(this);
+        l->setObjectName(nomTableau("Etiq", i));
+        l->setGeometry(x, y, w, h);
+        l->setFont(police(taille, gras));
+        l->setWordWrap(true);
+        etiq_[i] = l;
+        return l;
+    };
+
+    // Etiq(1): the book title on a light-blue band; Etiq(2): the chapter.
+    QLabel* titre = etiquette(1, 0, 0, kLargeur, 44, 14.25, true);
+    titre->setAlignment(Qt::AlignCenter);
+    titre->setAutoFillBackground(true);
+    QPalette pt = titre->palette();
+    pt.setColor(QPalette::Window, kBandeau);
+    pt.setColor(QPalette::WindowText, Qt::white);
+    titre->setPalette(pt);
+    QLabel* chapitre = etiquette(2, kGauche, 48, kLargeur - 2 * kGauche, 28, 12, false);
+    chapitre->setAlignment(Qt::AlignCenter);
+    couleur(chapitre, kBleuNuit);
+
+    // The picture of the right half: frame, picture, measuring picture.
+    cadre_ = new QFrame(this);
+    cadre_->setObjectName(QStringLiteral("CadreIllustration"));
+    cadre_->setFrameShape(QFrame::NoFrame);
+    cadre_->setGeometry(kDroite, kHautQuestion, kLargeurDroite, kHautBas - 12 - kHautQuestion);
+    illustration_ = new QLabel(this);
+    illustration_->setObjectName(QStringLiteral("Illustration"));
+    illustration_->setAccessibleName(QStringLiteral("Image du chapitre"));
+    illustration_->hide();
+    apercu_ = new QLabel(this);
+    apercu_->setObjectName(QStringLiteral("apercu"));
+    apercu_->hide();
+
+    // Saisie_Question(0): the question; odd: answers 1-5; even: their comments.
+    for (int k = 0; k <= 10; ++k) {
+        auto* l = new QLabel(this);
+        l->setObjectName(nomTableau("Saisie_Question", k));
+        l->setWordWrap(true);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        l->setTextFormat(Qt::PlainText);
+        if (k == 0) {
+            l->setGeometry(kGauche, kHautQuestion, kLargeurGauche, kHauteurQuestion);
+            l->setFont(police(15, true));
+        } else if (k % 2 == 1) {
+            l->setGeometry(kGauche, ligneReponse((k - 1) / 2), kLargeurGauche, kBouton);
+            l->setFont(police(14, false));
+            l->setCursor(Qt::PointingHandCursor);
+            l->installEventFilter(this);
+        } else {
+            l->setGeometry(kDroite, ligneReponse(k / 2 - 1), kLargeurDroite, kBouton);
+            l->setFont(police(13, false));
+        }
+        l->hide();
+        saisie_[k] = l;
+    }
+
+    // A light band behind each answer row ties the answer to its button.
+    for (int i = 0; i < 5; ++i) {
+        auto* f = new QFrame(this);
+        f->setObjectName(nomTableau("Fond_Reponse", i));
+        f->setGeometry(kGauche - 8, ligneReponse(i) - 1, kMilieu + kBouton + 6 - kGauche, kBouton + 2);
+        f->setStyleSheet(QStringLiteral("QFrame { background: rgb(234, 242, 252); border-radius: 12px; }"));
+        f->hide();
+        f->lower();
+        fonds_[i] = f;
+    }
+
+    // Coche_Juste(0)-(4): the answer buttons, on the answer rows.
+    for (int i = 0; i < 5; ++i) {
+        auto* b = new BoutonImage(this);
+        b->setObjectName(nomTableau("Coche_Juste", i));
+        b->resize(kBouton + 2, kBouton);
+        coches_[i] = b;
+        placeCoche(i, false);
+        b->hide();
+        connect(b, &QAbstractButton::clicked, this, [this, i] { clicReponse(i); });
+    }
+
+    // Btn_Suivant, and Etiq(0) in its place.
+    suivant_ = new BoutonImage(this);
+    suivant_->setObjectName(QStringLiteral("Btn_Suivant"));
+    suivant_->setGeometry(kMilieu, kHautBas, kBouton + 2, kBouton);
+    suivant_->hide();
+    connect(suivant_, &QAbstractButton::clicked, this, &Interrogation::clicSuivant);
+    QLabel* attendues = etiquette(0, kMilieu, kHautBas, kLargeur - kMilieu - 12, kBouton, 14, true);
+    attendues->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    couleur(attendues, kBleuNuit);
+
+    // Etiq(3): the end-of-chapter text, over the left half.
+    QLabel* fin = etiquette(3, kGauche, kHautQuestion, kLargeurGauche, kHautBas - 12 - kHautQuestion, 17, true);
+    fin->setAlignment(Qt::AlignCenter);
+    fin->setTextFormat(Qt::PlainText);
+    couleur(fin, kBleuNuit);
+    fin->hide();
+
+    // cercle(0) at its place; the others are created at opening.
+    auto* c = new QLabel(this);
+    c->setObjectName(nomTableau("cercle", 0));
+    c->setGeometry(kGauche, kHautBas + (kBouton - kCercle) / 2, kCercle, kCercle);
+    c->setScaledContents(true);
+    cercles_ << c;
+
+    for (QFrame* f : fonds_)
+        f->lower();
+    illustration_->lower();
+    cadre_->lower();
+}
+
+QPixmap Interrogation::image(const QString& nom)
+{
+    auto it = images_.find(nom);
+    if (it != images_.end())
+        return it.value();
+    QPixmap p;
+    p.load(resoutNom(ctx_.dossierRessources, nom));
+    images_.insert(nom, p);
+    return p;
+}
+
+void Interrogation::couleur(QLabel* l, const QColor& c)
+{
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, c);
+    l->setPalette(p);
+}
+
+// Long texts are written smaller until they fit their row.
+void Interrogation::ajusteTexte(QLabel* l, double taille, bool gras)
+{
+    const int flags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter;
+    for (double t = taille; t >= 9; t -= 0.5) {
+        const QFont f = police(t, gras);
+        const QRect r = QFontMetrics(f).boundingRect(QRect(0, 0, l->width(), 100000), flags, l->text());
+        if (r.height() <= l->height() || t - 0.5 < 9) {
+            l->setFont(f);
+            return;
+        }
+    }
+}
+
+void Interrogation::placeCoche(int i, bool choisie)
+{
+    // Selected: just right of Btn_Suivant's left edge; otherwise just left.
+    const int d = BoutonImage::decalageAppui();
+    coches_[i]->move(choisie ? kMilieu + d : kMilieu - d, ligneReponse(i));
+}
+
+// ---------------------------------------------------------------- circles
+
+void Interrogation::placeCercles()
+{
+    QLabel* dernier = cercles_.first();
+    dernier->setPixmap(image(QStringLiteral("vogr.gif")));
+    dernier->setAccessibleName(QStringLiteral("Question 1"));
+    dernier->show();
+    for (int qq = 1; qq < NB_QUESTIONS; ++qq) {
+        if (!q_.questionExiste(chapitre_, qq))
+            continue;
+        auto* c = new QLabel(this);
+        c->setObjectName(nomTableau("cercle", static_cast<int>(cercles_.size())));
+        c->setGeometry(dernier->geometry().translated(dernier->width(), 0));
+        c->setScaledContents(true);
+        c->setPixmap(image(QStringLiteral("vogr.gif")));
+        c->setAccessibleName(QStringLiteral("Question %1").arg(qq + 1));
+        c->show();
+        cercles_ << c;
+        dernier = c;
+    }
+}
+
+// ---------------------------------------------------------------- questions
+
+void Interrogation::prepareQuestion()
+{
+    attendues_ = 0;
+    verifiee_ = false;
+    etiq_[3]->hide();
+    etiq_[0]->clear();
+    suivant_->hide();
+    etiq_[0]->show();
+    for (QLabel* l : saisie_) {
+        l->clear();
+        couleur(l, kNoir);
+        l->hide();
+    }
+    for (int i = 0; i < 5; ++i) {
+        drapeaux_[static_cast<size_t>(i)] = QChar();
+        etats_[static_cast<size_t>(i)] = Etat::Libre;
+        coches_[i]->hide();
+        fonds_[i]->hide();
+        coches_[i]->setImage(image(QStringLiteral("btn_gauche.gif")));
+        coches_[i]->setInfobulle(QStringLiteral("Sélectionner."));
+        placeCoche(i, false);
+    }
+    if (passe_ == 1 && seuil_ > 0)
+        modeSuivant(kSuite);
+    else
+        modeSuivant(kVerifier);
+}
+
+void Interrogation::modeSuivant(const QString& tag)
+{
+    suivant_->setProperty("tag", tag);
+    if (tag == kSuite) {
+        suivant_->setImage(image(QStringLiteral("btn_droite.gif")));
+        suivant_->setInfobulle(QStringLiteral("Suite..."));
+    } else if (tag == kVerifier) {
+        suivant_->setImage(image(QStringLiteral("btn_verifier.gif")));
+        suivant_->setInfobulle(QStringLiteral("Vérifier."));
+    } else {
+        suivant_->setImage(image(QStringLiteral("btn_retour.gif")));
+        suivant_->setInfobulle(QStringLiteral("Revenir à l'accueil."));
+    }
+}
+
+void Interrogation::montreQuestion()
+{
+    const int c = chapitre_;
+    const int qq = question_;
+    saisie_[0]->setText(q_.texteQuestion(c, qq));
+    for (int i = 0; i < 5; ++i) {
+        const ReponseLue r = q_.reponse(c, qq, i + 1);
+        drapeaux_[static_cast<size_t>(i)] = r.drapeau;
+        if (r.juste)
+            ++attendues_;
+        saisie_[2 * i + 1]->setText(r.texte);
+        saisie_[2 * i + 2]->setText(q_.commentaire(c, qq, i + 1));
+    }
+    ajusteTexte(saisie_[0], 15, true);
+    saisie_[0]->show();
+    for (int i = 0; i < 5; ++i) {
+        QLabel* l = saisie_[2 * i + 1];
+        if (l->text().isEmpty())
+            continue;
+        ajusteTexte(l, 14, false);
+        l->show();
+        fonds_[i]->show();
+        coches_[i]->setAccessibleDescription(l->text());
+        coches_[i]->show();
+    }
+    if (attendues_ > 1)
+        etiq_[0]->setText(StrVB(attendues_) + QStringLiteral(" réponses attendues."));
+    else if (attendues_ == 0)
+        etiq_[0]->setText(QStringLiteral("Aucune réponse à cocher."));
+    illustration_->setVisible(!illustration_->pixmap().isNull());
+    // A question without any right answer can be verified at once: selecting
+    // nothing is then the full answer (and selecting a wrong one hides the
+    // button again).
+    metAJourSuivant();
+}
+
+void Interrogation::clicReponse(int i)
+{
+    const size_t k = static_cast<size_t>(i);
+    BoutonImage* b = coches_[i];
+    switch (etats_[k]) {
+    case Etat::Libre:
+        if (DrapeauPossible(drapeaux_[k])) {
+            // A possible answer is revealed at once, in every pass; it does
+            // not count as selected.
+            QLabel* l = saisie_[2 * i + 1];
+            couleur(l, kJauneFonce);
+            l->setText(l->text() + QStringLiteral(" (Possible !)"));
+            ajusteTexte(l, 14, false);
+            b->setAccessibleDescription(l->text());
+            b->setImage(image(QStringLiteral("smpo.gif")));
+            b->setInfobulle(QStringLiteral("Réponse possible."));
+            etats_[k] = Etat::Bloquee;
+            return;
+        }
+        etats_[k] = Etat::Choisie;
+        b->setImage(image(QStringLiteral("btn_coche.gif")));
+        b->setInfobulle(QStringLiteral("Désélectionner."));
+        placeCoche(i, true);
+        break;
+    case Etat::Choisie:
+        etats_[k] = Etat::Libre;
+        b->setImage(image(QStringLiteral("btn_gauche.gif")));
+        b->setInfobulle(QStringLiteral("Sélectionner."));
+        placeCoche(i, false);
+        break;
+    case Etat::Bloquee:
+        return;
+    }
+    metAJourSuivant();
+}
+
+void Interrogation::metAJourSuivant()
+{
+    int choisies = 0;
+    for (Etat e : etats_)
+        choisies += e == Etat::Choisie;
+    const bool montre = choisies == attendues_;
+    suivant_->setVisible(montre);
+    etiq_[0]->setVisible(!montre);
+}
+
+void Interrogation::clicSuivant()
+{
+    const QString tag = suivant_->property("tag").toString();
+    if (tag == kVerifier) {
+        verifie();
+        modeSuivant(kSuite);
+        return;
+    }
+    if (tag == kSuite) {
+        // Suite mode verifies and moves on in one click. A question already
+        // verified by "Vérifier" is never scored twice.
+        if (passe_ == 1)
+            verifie();
+        ++question_;
+        prepareQuestion();
+        if (q_.questionExiste(chapitre_, question_))
+            montreQuestion();
+        else
+            finDeChapitre();
+        return;
+    }
+    if (tag == kFermer) {
+        termine_ = true;
+        accept();
+    }
+}
+
+void Interrogation::verifie()
+{
+    if (verifiee_)
+        return;
+    verifiee_ = true;
+    std::array<ReponseAVerifier, 5> reponses;
+    for (size_t i = 0; i < 5; ++i)
+        reponses[i] = {drapeaux_[i], etats_[i]};
+    const NoteQuestion n = NoteLaQuestion(reponses);
+    notation_.ajoute(n);
+
+    const bool retour = passe_ > 1;
+    for (int i = 0; i < 5; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        BoutonImage* b = coches_[i];
+        QLabel* l = saisie_[2 * i + 1];
+        b->setImage(QPixmap());
+        const Marque m = n.marques[k];
+        if (retour) {
+            if (m == Marque::Juste) {
+                couleur(l, kVert);
+                b->setImage(image(QStringLiteral("smre.gif")));
+                b->setInfobulle(QStringLiteral("Bonne réponse."));
+            } else if (m == Marque::Faux) {
+                couleur(l, kRouge);
+                b->setImage(image(QStringLiteral("smec.gif")));
+                b->setInfobulle(QStringLiteral("Mauvaise réponse."));
+            } else if (m == Marque::Oubli) {
+                couleur(l, kRougeFonce);
+                b->setImage(image(QStringLiteral("smou.gif")));
+                b->setInfobulle(QStringLiteral("Réponse oubliée."));
+            }
+        }
+        if (m == Marque::Possible)
+            b->setImage(image(QStringLiteral("smpo.gif")));
+        if (etats_[k] == Etat::Choisie)
+            placeCoche(i, false);
+        etats_[k] = Etat::Bloquee;
+    }
+
+    if (retour) {
+        for (int i = 0; i < 5; ++i) {
+            QLabel* c = saisie_[2 * i + 2];
+            if (c->text().isEmpty())
+                continue;
+            illustration_->hide();
+            couleur(c, saisie_[2 * i + 1]->palette().color(QPalette::WindowText));
+            ajusteTexte(c, 13, false);
+            c->show();
+            if (!coches_[i]->aImage())
+                coches_[i]->setImage(image(QStringLiteral("fleche_double.gif")));
+        }
+    }
+
+    if (question_ >= 0 && question_ < cercles_.size()) {
+        QLabel* cercle = cercles_[question_];
+        const QString img = ImageCercle(n);
+        cercle->setPixmap(image(img));
+        cercle->setProperty("image", img);
+        cercle->setAccessibleDescription(img == QLatin1String("vove.gif")   ? QStringLiteral("réussie")
+                                         : img == QLatin1String("voor.gif") ? QStringLiteral("à moitié réussie")
+                                                                            : QStringLiteral("manquée"));
+    }
+}
+
+void Interrogation::finDeChapitre()
+{
+    const QString fin = fichierDuTampon(ctx_, q_.imageFin(chapitre_));
+    if (fin.isEmpty() || !AfficheIllustration(fin, illustration_, cadre_, apercu_))
+        illustration_->setVisible(!illustration_->pixmap().isNull());
+    const FinChapitre f = FinDeChapitre(q_, passe_, chapitre_, archive_, seuil_, notation_);
+    etiq_[3]->setText(f.texte);
+    etiq_[3]->show();
+    ctx_.transfert = SortieQuiz(entree_, f.prochainCode, f.score, notation_.detail);
+    modeSuivant(kFermer);
+    suivant_->show();
+    etiq_[0]->hide();
+}
+
+// The way out when nothing can be asked: a clear text, and "Fermer". The
+// hand-over text gets `sortie` (without "[DET]": nothing is recorded).
+void Interrogation::sortieDeSecours(const QString& texte, const QString& sortie)
+{
+    for (QLabel* c : cercles_)
+        c->hide();
+    etiq_[3]->setText(texte);
+    etiq_[3]->show();
+    etiq_[0]->hide();
+    ctx_.transfert = sortie;
+    modeSuivant(kFermer);
+    suivant_->show();
+}
+
+// ---------------------------------------------------------------- leaving
+
+// Escape and the window manager's close do nothing until the chapter is over;
+// then they act as "Fermer".
+void Interrogation::reject()
+{
+    if (suivant_->property("tag").toString() == kFermer) {
+        termine_ = true;
+        QDialog::accept();
+    }
+}
+
+void Interrogation::closeEvent(QCloseEvent* e)
+{
+    if (suivant_->property("tag").toString() == kFermer) {
+        termine_ = true;
+        setResult(QDialog::Accepted);
+        e->accept();
+        return;
+    }
+    e->ignore();
+}
+
+// A click on an answer's text acts as a click on its button.
+bool Interrogation::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        for (int i = 0; i < 5; ++i) {
+            if (o == saisie_[2 * i + 1] && coches_[i]->isVisible()) {
+                clicReponse(i);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+} // namespace oka

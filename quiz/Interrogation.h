@@ -1,0 +1,91 @@
+// The quiz window: the questions of one chapter of the current novel, one at
+// a time; the pupil selects answers, they are verified (with feedback and
+// comments except on a first pass of a group with a second-pass threshold),
+// and the end of the chapter shows the score and what to read next.
+//
+// Input, in the hand-over text: "[_NOM]" (shown in the title bar), "[FC]" the
+// progress code, "[LIMITE]" the group's second-pass threshold. The archive
+// must already be unpacked in the buffer folder; the window never unpacks.
+// Output, once the chapter is finished: the input with "[FC]" set to the next
+// progress code, then "[SC]" and "[DET]". The window has no close box: the
+// pupil leaves through its "Fermer" button only.
+#pragma once
+
+#include "Notation.h"
+#include "Questionnaire.h"
+
+#include <QColor>
+#include <QDialog>
+#include <QList>
+#include <QMap>
+#include <QPixmap>
+#include <array>
+
+class QFrame;
+class QLabel;
+
+namespace oka {
+
+class BoutonImage;
+class Contexte;
+
+class Interrogation : public QDialog {
+    Q_OBJECT
+public:
+    explicit Interrogation(Contexte& ctx, QWidget* parent = nullptr);
+
+    // Where the window stands, for those that drive it.
+    int questionCourante() const { return question_; }
+    bool chapitreTermine() const { return termine_; }
+
+protected:
+    void reject() override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void construit();
+    void placeCercles();
+    void prepareQuestion();
+    void montreQuestion();
+    void clicReponse(int i);
+    void clicSuivant();
+    void verifie();
+    void finDeChapitre();
+    void metAJourSuivant();
+    void modeSuivant(const QString& tag);
+    void sortieDeSecours(const QString& texte, const QString& sortie);
+    void placeCoche(int i, bool choisie);
+    void couleur(QLabel* l, const QColor& c);
+    void ajusteTexte(QLabel* l, double taille, bool gras);
+    QPixmap image(const QString& nom);
+
+    Contexte& ctx_;
+    Questionnaire q_;
+    QString entree_;
+    int passe_ = 0;
+    int chapitre_ = -1;
+    QString archive_;
+    int seuil_ = 0;
+
+    int question_ = 0;
+    int attendues_ = 0;
+    bool verifiee_ = false;
+    bool termine_ = false;
+    std::array<QChar, 5> drapeaux_{};
+    std::array<Etat, 5> etats_{};
+    NotationChapitre notation_;
+    QMap<QString, QPixmap> images_;
+
+    QLabel* etiq_[4] = {};
+    QLabel* saisie_[11] = {};
+    BoutonImage* coches_[5] = {};
+    QFrame* fonds_[5] = {};
+    BoutonImage* suivant_ = nullptr;
+    QFrame* cadre_ = nullptr;
+    QLabel* illustration_ = nullptr;
+    QLabel* apercu_ = nullptr;
+    QList<QLabel*> cercles_;
+};
+
+} // namespace oka
