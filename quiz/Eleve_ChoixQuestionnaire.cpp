@@ -1,5 +1,6 @@
 #include "Eleve_ChoixQuestionnaire.h"
 
+
 #include "Apparence.h"
 #include "BoutonImage.h"
 #include "Contexte.h"
@@ -8,6 +9,7 @@
 #include "IndexQuestionnaires.h"
 #include "Interaction.h"
 #include "Lanceur.h"
+#include "ListeTriee.h"
 #include "Questionnaire.h"
 
 #include <QFileInfo>
@@ -69,20 +71,11 @@ protected:
     }
 };
 
-// Inserts `texte` in the list order (case ignored), after equal items.
-QListWidgetItem* insereTrie(QListWidget* liste, const QString& texte)
+// Inserts `texte` in the list order; screen readers get the visible part.
+QListWidgetItem* insereOuvrage(QListWidget* liste, const QString& texte)
 {
-    int bas = 0, haut = liste->count();
-    while (bas < haut) {
-        const int m = (bas + haut) / 2;
-        if (compareListe(liste->item(m)->text(), texte) <= 0)
-            bas = m + 1;
-        else
-            haut = m;
-    }
-    auto* item = new QListWidgetItem(texte);
+    auto* item = insereTrie(liste, texte);
     item->setData(Qt::AccessibleTextRole, partieVisible(texte));
-    liste->insertItem(bas, item);
     return item;
 }
 
@@ -284,7 +277,7 @@ void Eleve_ChoixQuestionnaire::remplitListe(const QString& groupe)
 {
     liste_->clear();
     for (const QString& element : OuvragesProposes(ctx_, groupe))
-        insereTrie(liste_, element);
+        insereOuvrage(liste_, element);
 }
 
 QString Eleve_ChoixQuestionnaire::archiveSelectionnee() const

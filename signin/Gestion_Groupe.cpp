@@ -1,5 +1,6 @@
 #include "Gestion_Groupe.h"
 
+
 #include "Apparence.h"
 #include "Contexte.h"
 #include "Enregistrement.h"
@@ -7,6 +8,7 @@
 #include "Groupes.h"
 #include "IndexQuestionnaires.h"
 #include "Interaction.h"
+#include "ListeTriee.h"
 #include "NombresVB.h"
 #include "Questionnaire.h"
 
@@ -67,21 +69,6 @@ QString sansBlancs(QString t)
     return t;
 }
 
-// Inserts `texte` in the list order (case ignored), after equal items.
-QListWidgetItem* insereTrie(QListWidget* liste, const QString& texte)
-{
-    int bas = 0, haut = liste->count();
-    while (bas < haut) {
-        const int m = (bas + haut) / 2;
-        if (compareListe(liste->item(m)->text(), texte) <= 0)
-            bas = m + 1;
-        else
-            haut = m;
-    }
-    auto* item = new QListWidgetItem(texte);
-    liste->insertItem(bas, item);
-    return item;
-}
 
 QListWidgetItem* selectionDe(const QListWidget* liste)
 {
