@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace oka {
@@ -185,7 +186,6 @@ void Choix_Eleve::construit()
     pal.setColor(QPalette::Window, kFondFenetre);
     setPalette(pal);
     setAutoFillBackground(true);
-    resize(1280, 720);
 
     support_ = new QFrame(this);
     support_->setObjectName(QStringLiteral("Support_Noms"));
@@ -308,6 +308,11 @@ void Choix_Eleve::construit()
     colonnes->addLayout(droite, 1);
     support_->adjustSize();
     support_->setFixedSize(support_->sizeHint());
+    // A comfortable first size around the plates, within the screen.
+    QSize taille = support_->size() + QSize(120, 80);
+    if (const QScreen* ecran = QGuiApplication::primaryScreen())
+        taille = taille.boundedTo(ecran->availableGeometry().size() - QSize(0, 40));
+    resize(taille);
 
     menu_ = new QMenu(QStringLiteral("Edition"), this);
     menu_->setObjectName(QStringLiteral("M_Edition"));
