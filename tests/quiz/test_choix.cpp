@@ -144,12 +144,9 @@ protected:
     }
 };
 
-// With OKA_CAPTURES set to a folder, the window is saved there.
 void capture(QWidget* w, const char* nom)
 {
-    const QString dossier = qEnvironmentVariable("OKA_CAPTURES");
-    if (!dossier.isEmpty())
-        w->grab().save(dossier + QStringLiteral("/choix_") + QLatin1String(nom) + QStringLiteral(".png"));
+    oka::test::capture(w, QStringLiteral("choix_") + QString::fromUtf8(nom));
 }
 
 } // namespace

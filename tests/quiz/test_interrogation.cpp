@@ -25,12 +25,9 @@ using oka::test::InteractionTest;
 
 namespace {
 
-// With OKA_CAPTURES set to a folder, the states looked at are saved there.
 void capture(QWidget* w, const char* nom)
 {
-    const QString dossier = qEnvironmentVariable("OKA_CAPTURES");
-    if (!dossier.isEmpty())
-        w->grab().save(dossier + QStringLiteral("/interrogation_") + QString::fromUtf8(nom) + QStringLiteral(".png"));
+    oka::test::capture(w, QStringLiteral("interrogation_") + QString::fromUtf8(nom));
 }
 
 // A small novel: four chapters. Chapter 02 is the worked example of the

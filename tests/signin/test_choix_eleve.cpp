@@ -26,12 +26,9 @@ namespace {
 
 const QString kEffacer = QStringLiteral("Voulez-vous effacer cet élève ? Ses bilans seront perdus.");
 
-// With OKA_CAPTURES set to a folder, the states looked at are saved there.
 void capture(QWidget* w, const char* nom)
 {
-    const QString dossier = qEnvironmentVariable("OKA_CAPTURES");
-    if (!dossier.isEmpty())
-        w->grab().save(dossier + QStringLiteral("/choix_eleve_") + QString::fromUtf8(nom) + QStringLiteral(".png"));
+    oka::test::capture(w, QStringLiteral("choix_eleve_") + QString::fromUtf8(nom));
 }
 
 struct Accueil : ::testing::Test {

@@ -75,12 +75,9 @@ QStringList elements(QListWidget* l)
     return r;
 }
 
-// With OKA_CAPTURES set to a folder, the window is saved there.
 void capture(QWidget* w, const char* nom)
 {
-    const QString dossier = qEnvironmentVariable("OKA_CAPTURES");
-    if (!dossier.isEmpty())
-        w->grab().save(dossier + QStringLiteral("/groupe_") + QLatin1String(nom) + QStringLiteral(".png"));
+    oka::test::capture(w, QStringLiteral("groupe_") + QString::fromUtf8(nom));
 }
 
 class GestionGroupe : public ::testing::Test {

@@ -36,12 +36,9 @@ using oka::test::Poste;
 
 namespace {
 
-// With OKA_CAPTURES set to a folder, the states looked at are saved there.
 void capture(QWidget* w, const QString& nom)
 {
-    const QString dossier = qEnvironmentVariable("OKA_CAPTURES");
-    if (!dossier.isEmpty())
-        w->grab().save(dossier + QStringLiteral("/lecture_") + nom + QStringLiteral(".png"));
+    oka::test::capture(w, QStringLiteral("lecture_") + nom);
 }
 
 const QString kArchive = QStringLiteral("oka6_AB12.zip");

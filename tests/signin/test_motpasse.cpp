@@ -74,12 +74,9 @@ void tape(QDialog* d, int i, const QString& texte)
 }
 void entree(QDialog* d) { QTest::keyClick(saisie(d, 0), Qt::Key_Return); }
 
-// With OKA_CAPTURES set to a folder, each state looked at is saved there.
 void capture(QDialog* d, const char* etat)
 {
-    const QString dossier = qEnvironmentVariable("OKA_CAPTURES");
-    if (!dossier.isEmpty())
-        d->grab().save(dossier + QStringLiteral("/motpasse_") + QLatin1String(etat) + QStringLiteral(".png"));
+    oka::test::capture(d, QStringLiteral("motpasse_") + QString::fromUtf8(etat));
 }
 
 class MotPasseTest : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace oka::test {
@@ -89,4 +90,13 @@ QString DossierTest::dossierSources()
     return QStringLiteral(OKA_SOURCE_DIR "/");
 }
 
+} // namespace oka::test
+
+namespace oka::test {
+void capture(QWidget* w, const QString& nom)
+{
+    const QString dossier = qEnvironmentVariable("OKA_CAPTURES");
+    if (!dossier.isEmpty())
+        w->grab().save(dossier + QLatin1Char('/') + nom + QStringLiteral(".png"));
+}
 } // namespace oka::test

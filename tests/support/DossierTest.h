@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+class QWidget;
+
 namespace oka::test {
 
 class DossierTest {
@@ -34,4 +36,10 @@ private:
     Contexte ctx_;
 };
 
+} // namespace oka::test
+
+namespace oka::test {
+// With OKA_CAPTURES set to a folder, saves a picture of `w` there as nom.png,
+// so that the states a test reaches can be looked at.
+void capture(QWidget* w, const QString& nom);
 } // namespace oka::test
