@@ -214,6 +214,7 @@ TEST_F(Accueil, LeProfesseurParcourtLesNomsAuClavier)
     EXPECT_EQ(coche()->text(), QStringLiteral("Déconnexion professeur"));
     EXPECT_FALSE(coche()->isHidden());
     ASSERT_TRUE(saisie()->isVisible());
+    capture(w.get(), "professeur");
     // Slot 5 shows the busy marker: the entry closes and none opens.
     touche(Qt::Key_Down);
     EXPECT_FALSE(saisie()->isVisible());
