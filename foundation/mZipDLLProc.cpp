@@ -234,6 +234,18 @@ QString information()
     return etat().info;
 }
 
+// Opens the archive for reading; an unreadable one is noted in the
+// information text.
+static zip_t* ouvreEnLecture(const ccZip& zip)
+{
+    int erreur = 0;
+    zip_t* za = ouvreArchive(zip.Name(), ZIP_RDONLY, erreur);
+    if (!za)
+        note(QStringLiteral("archive illisible : ") + zip.Name() + QStringLiteral(" (") + texteErreurZip(erreur)
+             + QLatin1Char(')'));
+    return za;
+}
+
 int liste(ccZip& zip)
 {
     Course course(zip);
@@ -241,13 +253,9 @@ int liste(ccZip& zip)
         return Occupe;
     if (!QFileInfo(zip.Name()).isFile())
         return ArchiveAbsente;
-    int erreur = 0;
-    zip_t* za = ouvreArchive(zip.Name(), ZIP_RDONLY, erreur);
-    if (!za) {
-        note(QStringLiteral("archive illisible : ") + zip.Name() + QStringLiteral(" (")
-             + texteErreurZip(erreur) + QLatin1Char(')'));
+    zip_t* za = ouvreEnLecture(zip);
+    if (!za)
         return ArchiveIllisible;
-    }
     etat().collecte = true;
     const zip_int64_t n = zip_get_num_entries(za, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
@@ -280,13 +288,9 @@ int extrait(ccZip& zip, const OptionsUnzip& o)
         note(QStringLiteral("archive absente : ") + zip.Name());
         return ArchiveAbsente;
     }
-    int erreur = 0;
-    zip_t* za = ouvreArchive(zip.Name(), ZIP_RDONLY, erreur);
-    if (!za) {
-        note(QStringLiteral("archive illisible : ") + zip.Name() + QStringLiteral(" (")
-             + texteErreurZip(erreur) + QLatin1Char(')'));
+    zip_t* za = ouvreEnLecture(zip);
+    if (!za)
         return ArchiveIllisible;
-    }
 
     const QString racine = avecSeparateurFinal(normaliseSeparateurs(o.dossierExtraction));
     QDir().mkpath(racine);

@@ -3,11 +3,15 @@
 // never touch the real ones, and parallel tests never meet.
 #pragma once
 
+#include "Choix_Eleve.h"
 #include "DossierTest.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace oka::test {
 
@@ -41,6 +45,19 @@ struct Poste {
             qputenv("XDG_RUNTIME_DIR", runtime);
     }
     QString documents() const { return d.racine() + QStringLiteral("maison/Documents/"); }
+
+    // The real sign-in window, started, shown at 1366 x 768, about box closed.
+    std::unique_ptr<Choix_Eleve> accueil()
+    {
+        auto w = std::make_unique<Choix_Eleve>(d.ctx());
+        EXPECT_TRUE(w->demarre());
+        w->resize(1366, 768);
+        w->show();
+        if (auto* a = w->findChild<QDialog*>(QStringLiteral("frmSplash")))
+            a->close();
+        QCoreApplication::processEvents();
+        return w;
+    }
 };
 
 } // namespace oka::test

@@ -47,13 +47,7 @@ struct Accueil : ::testing::Test {
         // The work button opens the book choice or the quiz: left at once here.
         ui.pilote(QStringLiteral("Eleve_ChoixQuestionnaire"), [](QDialog*) {});
         ui.pilote(QStringLiteral("Interrogation"), [](QDialog*) {});
-        w = std::make_unique<Choix_Eleve>(ctx());
-        ASSERT_TRUE(w->demarre());
-        w->resize(1366, 768);
-        w->show();
-        if (auto* a = w->findChild<QDialog*>(QStringLiteral("frmSplash")))
-            a->close();
-        QCoreApplication::processEvents();
+        w = p.accueil();
     }
     PlaqueNom* plaque(int i) { return w->plaque(i); }
     void clic(int i)

@@ -180,13 +180,7 @@ struct Lecture : ::testing::Test {
         p.d.ecrit(etab(QStringLiteral("00___grp.txt")), QStringLiteral("[NOM]CP - Les hiboux\r\n[MOT_PASSE_ELEVE]0\r\n[NBP]")
                                                              + seuil + QStringLiteral("\r\n[ABANDON]0\r\n"));
         p.d.ecrit(etab(QStringLiteral("0000_elv.txt")), eleve);
-        w = std::make_unique<Choix_Eleve>(ctx());
-        ASSERT_TRUE(w->demarre());
-        w->resize(1366, 768);
-        w->show();
-        if (auto* a = w->findChild<QDialog*>(QStringLiteral("frmSplash")))
-            a->close();
-        QCoreApplication::processEvents();
+        w = p.accueil();
     }
 
     // Packs a questionnaire folder into the questionnaires folder and adds
