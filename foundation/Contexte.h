@@ -4,8 +4,27 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+
+class QWidget;
 
 namespace oka {
+
+class Contexte;
+
+// Windows that a window opens across subsystems, installed at start-up by the
+// program (signin/Fenetres.h) so that no folder includes a window of a folder
+// that builds on it. Each opener sets nothing itself: the caller prepares the
+// hand-over text first, as for any modal window. An empty opener means the
+// window is not part of this build.
+struct Fenetres {
+    using Ouvreur = std::function<void(Contexte& ctx, QWidget* parent)>;
+    Ouvreur gestionGroupe;          // Gestion_Groupe (hand-over: GG)
+    Ouvreur gestionQuestionnaires;  // Gestion_Questionnaires
+    Ouvreur bilanGroupe;            // Bilan (hand-over: GG)
+    Ouvreur histogramme;            // Bilan_Histogramme ([NOMFIC_BILAN], [NOM_ELEVE])
+    Ouvreur interrogation;          // Interrogation ([_NOM], [FC], [LIMITE])
+};
 
 // Installation settings, read from ressources/configuration.txt. None of
 // these values is written in the program's source.
@@ -44,6 +63,8 @@ public:
     QString transfert;
 
     Configuration config;
+
+    Fenetres fenetres;
 
     // Sets the application folder and the three folders under it.
     void fixeDossierApplication(const QString& dossier);

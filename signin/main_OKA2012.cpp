@@ -1,6 +1,7 @@
 // OKA2012: the pupil and teacher program.
 #include "Choix_Eleve.h"
 #include "Contexte.h"
+#include "Fenetres.h"
 #include "Interaction.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     oka::Contexte ctx;
     ctx.fixeDossierApplication(QCoreApplication::applicationDirPath());
     ctx.config = oka::Configuration::charge(ctx.dossierRessources);
+    oka::InstalleFenetres(ctx);
 
     oka::Choix_Eleve fenetre(ctx);
     if (!fenetre.demarre())

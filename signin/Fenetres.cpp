@@ -1,0 +1,29 @@
+#include "Fenetres.h"
+
+#include "Contexte.h"
+#include "Gestion_Groupe.h"
+#include "Interaction.h"
+#include "Interrogation.h"
+
+namespace oka {
+
+namespace {
+
+template <typename F>
+Fenetres::Ouvreur ouvreur()
+{
+    return [](Contexte& ctx, QWidget* parent) {
+        F fenetre(ctx, parent);
+        ui().ouvreModal(&fenetre);
+    };
+}
+
+} // namespace
+
+void InstalleFenetres(Contexte& ctx)
+{
+    ctx.fenetres.gestionGroupe = ouvreur<Gestion_Groupe>();
+    ctx.fenetres.interrogation = ouvreur<Interrogation>();
+}
+
+} // namespace oka
