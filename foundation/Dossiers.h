@@ -13,6 +13,11 @@ class Contexte;
 // the user chose to end the program.
 bool ResoutDossiers(Contexte& ctx);
 
+// Removes the temporary files that interrupted writes left in the folders
+// of `ctx` (application, resources, questionnaires, updates, establishment,
+// buffer, documents), with the rule of BalayeTemporaires. Returns how many.
+int BalayeDossiers(const Contexte& ctx);
+
 // Reads param.txt of the establishment folder, creating it with its defaults
 // when missing; returns the record text.
 QString ChargeParametres(const Contexte& ctx);

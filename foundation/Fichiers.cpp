@@ -1,12 +1,29 @@
 #include "Fichiers.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QSysInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <limits>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#else
+#include <filesystem>
+#include <memory>
+#endif
 
 namespace oka {
 
@@ -69,19 +86,345 @@ bool litOctets(const QString& chemin, QByteArray& octets)
     return f.error() == QFileDevice::NoError;
 }
 
-bool ecritOctetsAtomique(const QString& chemin, const QByteArray& octets)
+namespace {
+
+// ---------------------------------------------------------------- platform
+
+QByteArray natif(const QString& chemin)
 {
-    QSaveFile f(chemin);
-    f.setDirectWriteFallback(false);
-    if (!f.open(QIODevice::WriteOnly))
+    return QFile::encodeName(chemin);
+}
+
+QString dossierDe(const QString& chemin)
+{
+    const qsizetype p = chemin.lastIndexOf(QLatin1Char('/'));
+    return p < 0 ? QString() : chemin.left(p + 1);
+}
+
+bool existeSurDisque(const QString& chemin)
+{
+#ifdef Q_OS_UNIX
+    struct stat st;
+    return ::stat(natif(chemin).constData(), &st) == 0;
+#else
+    return QFileInfo::exists(chemin);
+#endif
+}
+
+#ifdef Q_OS_UNIX
+// Syncs a folder's entries (after a rename into it). Some file systems
+// refuse to sync a folder (EINVAL); the rename itself has then been done by
+// the server and nothing more can be asked.
+void synchroniseDossier(const QString& dossier)
+{
+    const QByteArray d = natif(dossier.isEmpty() ? QStringLiteral(".") : dossier);
+    const int fd = ::open(d.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool synchroniseDonnees(int fd)
+{
+#if defined(Q_OS_LINUX)
+    return ::fdatasync(fd) == 0;
+#else
+    return ::fsync(fd) == 0;
+#endif
+}
+
+bool ecritTout(int fd, const char* d, qint64 n)
+{
+    while (n > 0) {
+        const ssize_t e = ::write(fd, d, static_cast<size_t>(std::min<qint64>(n, 1 << 30)));
+        if (e < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        d += e;
+        n -= e;
+    }
+    return true;
+}
+#endif
+
+// Every entry of a folder (files and folders), unsorted, without stat-ing
+// them. False when the folder cannot be read.
+bool entreesDossier(const QString& dossier, QStringList& noms)
+{
+    noms.clear();
+#ifdef Q_OS_UNIX
+    DIR* d = ::opendir(natif(dossier.isEmpty() ? QStringLiteral(".") : dossier).constData());
+    if (!d)
         return false;
-    // The buffered bytes are flushed here and checked: commit() alone puts a
-    // short file in place when the last flush fails (disk full, quota).
-    if (f.write(octets) != octets.size() || !f.flush()) {
-        f.cancelWriting();
+    while (const dirent* e = ::readdir(d)) {
+        const char* n = e->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+            continue;
+        noms << QFile::decodeName(n);
+    }
+    ::closedir(d);
+    return true;
+#else
+    QDir d(dossier);
+    if (!d.exists())
+        return false;
+    noms = d.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
+    return true;
+#endif
+}
+
+// ---------------------------------------------------------------- listings
+
+struct Listages {
+    int profondeur = 0;
+    qint64 pris = 0;
+    // folder -> (case-folded name -> name on disk)
+    QHash<QString, QHash<QString, QString>> dossiers;
+};
+
+Listages& listages()
+{
+    thread_local Listages l;
+    return l;
+}
+
+bool listeDossier(const QString& dossier, QStringList& noms)
+{
+    ++listages().pris;
+    return entreesDossier(dossier, noms);
+}
+
+// Of two names that differ only by case, the first in list order wins, as
+// when the folder was searched in order.
+void retient(QHash<QString, QString>& h, const QString& nom)
+{
+    const QString cle = nom.toCaseFolded();
+    auto it = h.find(cle);
+    if (it == h.end())
+        h.insert(cle, nom);
+    else if (compareListe(nom, it.value()) < 0)
+        it.value() = nom;
+}
+
+// The folder's own spelling of `nom`, or an empty text.
+QString nomSansCasse(const QString& dossier, const QString& nom)
+{
+    Listages& l = listages();
+    if (l.profondeur > 0) {
+        auto it = l.dossiers.find(dossier);
+        if (it == l.dossiers.end()) {
+            QStringList noms;
+            if (!listeDossier(dossier, noms))
+                return QString();   // a folder that cannot be read is not remembered
+            QHash<QString, QString> h;
+            h.reserve(noms.size());
+            for (const QString& n : noms)
+                retient(h, n);
+            it = l.dossiers.insert(dossier, h);
+        }
+        return it.value().value(nom.toCaseFolded());
+    }
+    QStringList noms;
+    if (!listeDossier(dossier, noms))
+        return QString();
+    QString meilleur;
+    for (const QString& n : noms)
+        if (n.compare(nom, Qt::CaseInsensitive) == 0 && (meilleur.isEmpty() || compareListe(n, meilleur) < 0))
+            meilleur = n;
+    return meilleur;
+}
+
+// ---------------------------------------------------------------- scratch folder
+
+QString& dossierBrouillon()
+{
+    static QString d;
+    return d;
+}
+
+// ---------------------------------------------------------------- temporary names
+
+// This workstation, as 8 hexadecimal digits: the same for every process of
+// this computer, different (in practice) from the other workstations of a
+// share.
+QString posteCourant()
+{
+    static const QString p = [] {
+        const QByteArray id = QSysInfo::machineHostName().toUtf8() + '|' + QSysInfo::machineUniqueId();
+        quint32 h = 2166136261u;   // FNV-1a
+        for (char c : id) {
+            h ^= static_cast<unsigned char>(c);
+            h *= 16777619u;
+        }
+        return QStringLiteral("%1").arg(h, 8, 16, QLatin1Char('0'));
+    }();
+    return p;
+}
+
+const QRegularExpression& motifTemporaire()
+{
+    static const QRegularExpression re(QStringLiteral("^.+\\.~oka\\.([0-9a-f]{8})\\.([0-9]{1,10})\\.[0-9A-Za-z]{6}$"));
+    return re;
+}
+
+// libzip packs an archive into "<archive>.XXXXXX" and renames it at the end.
+const QRegularExpression& motifArchiveInterrompue()
+{
+    static const QRegularExpression re(QStringLiteral("^.+\\.zip\\.[0-9A-Za-z]{6}$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+QString alea6()
+{
+    static const char k[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    QString r(6, QLatin1Char('0'));
+    for (int i = 0; i < 6; ++i)
+        r[i] = QLatin1Char(k[QRandomGenerator::global()->bounded(62)]);
+    return r;
+}
+
+bool processusVivant(qint64 pid)
+{
+#ifdef Q_OS_UNIX
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    if (pid == ::getpid())
+        return true;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+#else
+    Q_UNUSED(pid);
+    return true;   // unknown here: only the age decides
+#endif
+}
+
+qint64 processusCourant()
+{
+    return QCoreApplication::applicationPid();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- writes
+
+EcritureAtomique::EcritureAtomique(const QString& cible)
+    : cible_(cible)
+    , durable_(!estBrouillon(cible))
+{
+#ifdef Q_OS_UNIX
+    struct stat st;
+    const bool existe = ::stat(natif(cible).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    for (int essai = 0; essai < 16 && fd_ < 0; ++essai) {
+        temporaire_ = nomTemporaire(cible, alea6());
+        fd_ = ::open(natif(temporaire_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd_ < 0) {
+        temporaire_.clear();
+        return;
+    }
+    if (existe)
+        ::fchmod(fd_, st.st_mode & 07777);   // the file keeps its permissions
+#else
+    for (int essai = 0; essai < 16 && fd_ < 0; ++essai) {
+        temporaire_ = nomTemporaire(cible, alea6());
+        auto f = std::make_unique<QFile>(temporaire_);
+        if (f->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            fichier_ = std::move(f);
+            fd_ = 0;
+        }
+    }
+    if (fd_ < 0)
+        temporaire_.clear();
+#endif
+}
+
+EcritureAtomique::~EcritureAtomique()
+{
+    abandonne();
+}
+
+bool EcritureAtomique::ouverte() const
+{
+    return fd_ >= 0;
+}
+
+bool EcritureAtomique::ecrit(const char* donnees, qint64 taille)
+{
+    if (fd_ < 0 || echec_)
+        return false;
+#ifdef Q_OS_UNIX
+    if (!ecritTout(fd_, donnees, taille))
+        echec_ = true;
+#else
+    if (fichier_->write(donnees, taille) != taille)
+        echec_ = true;
+#endif
+    return !echec_;
+}
+
+void EcritureAtomique::abandonne()
+{
+    if (fd_ < 0)
+        return;
+#ifdef Q_OS_UNIX
+    ::close(fd_);
+    ::unlink(natif(temporaire_).constData());
+#else
+    fichier_->close();
+    fichier_.reset();
+    QFile::remove(temporaire_);
+#endif
+    fd_ = -1;
+}
+
+bool EcritureAtomique::termine()
+{
+    if (fd_ < 0 || echec_) {
+        abandonne();
         return false;
     }
-    return f.commit();
+#ifdef Q_OS_UNIX
+    bool ok = !durable_ || synchroniseDonnees(fd_);
+    ok = (::close(fd_) == 0) && ok;
+    fd_ = -1;
+    if (ok)
+        ok = ::rename(natif(temporaire_).constData(), natif(cible_).constData()) == 0;
+    if (!ok) {
+        ::unlink(natif(temporaire_).constData());
+        oublieListage(dossierDe(cible_));
+        return false;
+    }
+    if (durable_)
+        synchroniseDossier(dossierDe(cible_));
+#else
+    bool ok = fichier_->flush();
+    fichier_->close();
+    ok = ok && fichier_->error() == QFileDevice::NoError;
+    fichier_.reset();
+    fd_ = -1;
+    std::error_code e;
+    if (ok)
+        std::filesystem::rename(std::filesystem::path(temporaire_.toStdWString()),
+                                std::filesystem::path(cible_.toStdWString()), e);
+    if (!ok || e) {
+        QFile::remove(temporaire_);
+        oublieListage(dossierDe(cible_));
+        return false;
+    }
+#endif
+    oublieListage(dossierDe(cible_));
+    return true;
+}
+
+bool ecritOctetsAtomique(const QString& chemin, const QByteArray& octets)
+{
+    EcritureAtomique e(chemin);
+    return e.ecrit(octets) && e.termine();
 }
 
 bool creeExclusif(const QString& chemin, const QByteArray& octets)
@@ -89,28 +432,135 @@ bool creeExclusif(const QString& chemin, const QByteArray& octets)
     QFile f(chemin);
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
-    const bool ok = f.write(octets) == octets.size() && f.flush();
+    oublieListage(dossierDe(chemin));
+    bool ok = f.write(octets) == octets.size() && f.flush();
+#ifdef Q_OS_UNIX
+    if (ok && !estBrouillon(chemin))
+        ok = synchroniseDonnees(f.handle());
+#endif
     f.close();
     if (!ok) {
         f.remove();
         return false;
     }
+#ifdef Q_OS_UNIX
+    if (!estBrouillon(chemin))
+        synchroniseDossier(dossierDe(chemin));
+#endif
     return true;
 }
+
+void rendDurable(const QString& chemin)
+{
+    oublieListage(dossierDe(chemin));
+    if (estBrouillon(chemin))
+        return;
+#ifdef Q_OS_UNIX
+    const int fd = ::open(natif(chemin).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    synchroniseDossier(dossierDe(chemin));
+#endif
+}
+
+bool supprimeFichier(const QString& chemin)
+{
+    oublieListage(dossierDe(chemin));
+#ifdef Q_OS_UNIX
+    if (::unlink(natif(chemin).constData()) == 0)
+        return true;
+    return errno == ENOENT;
+#else
+    return QFile::remove(chemin) || !QFileInfo::exists(chemin);
+#endif
+}
+
+void declareDossierBrouillon(const QString& dossier)
+{
+    dossierBrouillon() = dossier.isEmpty() ? QString() : avecSeparateurFinal(normaliseSeparateurs(dossier));
+}
+
+bool estBrouillon(const QString& chemin)
+{
+    const QString& b = dossierBrouillon();
+    return !b.isEmpty() && normaliseSeparateurs(chemin).startsWith(b);
+}
+
+// ---------------------------------------------------------------- leftovers
+
+QString nomTemporaire(const QString& cible, const QString& alea)
+{
+    return cible + QStringLiteral(".~oka.") + posteCourant() + QLatin1Char('.')
+        + QString::number(processusCourant()) + QLatin1Char('.') + alea;
+}
+
+bool estNomTemporaire(const QString& nom)
+{
+    return motifTemporaire().match(nom).hasMatch();
+}
+
+int BalayeTemporaires(const QString& dossier)
+{
+    QStringList noms;
+    if (!listeDossier(dossier, noms))
+        return 0;
+    const QDateTime limite = QDateTime::currentDateTimeUtc().addSecs(-60);
+    int retires = 0;
+    for (const QString& n : noms) {
+        const QRegularExpressionMatch m = motifTemporaire().match(n);
+        bool retirer = false;
+        if (m.hasMatch()) {
+            if (m.captured(1) == posteCourant() && !processusVivant(m.captured(2).toLongLong()))
+                retirer = true;   // written here by a process that is gone
+        } else if (!motifArchiveInterrompue().match(n).hasMatch()) {
+            continue;
+        }
+        const QFileInfo fi(dossier + n);
+        if (!fi.isFile())
+            continue;
+        if (!retirer && fi.lastModified().toUTC() >= limite)
+            continue;   // perhaps a write in progress on another workstation
+        if (supprimeFichier(dossier + n))
+            ++retires;
+    }
+    return retires;
+}
+
+// ---------------------------------------------------------------- names
 
 QString resoutNom(const QString& dossier, const QString& nom)
 {
     const QString exact = dossier + nom;
-    if (nom.isEmpty() || QFileInfo::exists(exact))
+    if (nom.isEmpty() || existeSurDisque(exact))
         return exact;
-    QDir d(dossier);
-    if (!d.exists())
-        return exact;
-    const QStringList entrees = d.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QString& e : entrees)
-        if (e.compare(nom, Qt::CaseInsensitive) == 0)
-            return dossier + e;
-    return exact;
+    const QString trouve = nomSansCasse(dossier, nom);
+    return trouve.isEmpty() ? exact : dossier + trouve;
+}
+
+OperationDossiers::OperationDossiers()
+{
+    ++listages().profondeur;
+}
+
+OperationDossiers::~OperationDossiers()
+{
+    Listages& l = listages();
+    if (--l.profondeur == 0)
+        l.dossiers.clear();
+}
+
+void oublieListage(const QString& dossier)
+{
+    Listages& l = listages();
+    if (!l.dossiers.isEmpty())
+        l.dossiers.remove(dossier);
+}
+
+qint64 nombreListages()
+{
+    return listages().pris;
 }
 
 QString resoutChemin(const QString& base, const QString& relatif)

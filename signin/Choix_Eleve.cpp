@@ -357,10 +357,15 @@ bool Choix_Eleve::demarre()
                      Icone::Avertissement, Boutons::Ok);
         return false;
     }
+    // The whole start-up is one operation on the folders: each is listed at
+    // most once for the case-insensitive lookups (and again after a write).
+    OperationDossiers operation;
     // 2-3. Product code and folders.
     ctx_.codeProduit = QStringLiteral("OKA6");
     if (!ResoutDossiers(ctx_))
         return false;
+    // What interrupted writes left behind.
+    BalayeDossiers(ctx_);
     // 4-6. Pictures and title.
     ImagesBoutons(this, ctx_);
     const QString changer = resoutNom(ctx_.dossierRessources, QStringLiteral("btn_changer.gif"));
@@ -464,6 +469,9 @@ void Choix_Eleve::setCodeSelectionne(const QString& code)
 
 void Choix_Eleve::RemplitGrille()
 {
+    // One listing of the establishment folder for the 36 slots, not one per
+    // free slot; another workstation's changes are seen at the next filling.
+    OperationDossiers operation;
     for (int i = 0; i <= DERNIER_EMPLACEMENT; ++i) {
         PlaqueNom* p = plaques_[i];
         p->setText(QString());
@@ -482,6 +490,7 @@ void Choix_Eleve::RemplitGrille()
 
 void Choix_Eleve::Rafraichit()
 {
+    OperationDossiers operation;
     precedent_->setVisible(groupe_ > 0);
     suivant_->setVisible(GroupeExiste(ctx_, groupe_ + 1) || (groupe_ < 99 && creerGroupes_));
     for (PlaqueNom* p : plaques_)

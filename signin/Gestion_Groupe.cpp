@@ -520,6 +520,7 @@ void Gestion_Groupe::supprimeMotsPasse()
     int n = 0;
     {
         Sablier sablier;
+        OperationDossiers operation;   // one listing for the 36 slots
         for (int s = 0; s <= DERNIER_EMPLACEMENT; ++s) {
             const QString chemin = CheminEleve(ctx_, groupe_, s);
             if (!FichierExiste(chemin))
@@ -552,8 +553,7 @@ void Gestion_Groupe::applique()
         for (int i = 0; i < triee_->count(); ++i)
             archives << triee_->item(i)->text();
         if (archives.isEmpty()) {
-            if (QFile::exists(cheminSelection))
-                ecrit = QFile::remove(cheminSelection);
+            ecrit = supprimeFichier(cheminSelection);
         } else {
             ecrit = EcritFichier(cheminSelection, TexteSelection(masqueCoche(), archives));
         }

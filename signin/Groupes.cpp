@@ -96,10 +96,7 @@ FinSaisie FermeSaisieNom(const Contexte& ctx, int groupe, int emplacement, const
 
 bool SupprimeEleve(const Contexte& ctx, int groupe, int emplacement)
 {
-    const QString chemin = CheminEleve(ctx, groupe, emplacement);
-    if (!QFile::exists(chemin))
-        return true;
-    return QFile::remove(chemin);
+    return supprimeFichier(CheminEleve(ctx, groupe, emplacement));
 }
 
 } // namespace oka
