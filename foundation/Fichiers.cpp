@@ -11,6 +11,7 @@
 #include <QSysInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <limits>
 
@@ -111,6 +112,9 @@ bool existeSurDisque(const QString& chemin)
 #endif
 }
 
+std::atomic<qint64> g_syncDonnees{0};
+std::atomic<qint64> g_syncDossiers{0};
+
 #ifdef Q_OS_UNIX
 // Syncs a folder's entries (after a rename into it). Some file systems
 // refuse to sync a folder (EINVAL); the rename itself has then been done by
@@ -121,12 +125,14 @@ void synchroniseDossier(const QString& dossier)
     const int fd = ::open(d.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
+    ++g_syncDossiers;
     ::fsync(fd);
     ::close(fd);
 }
 
 bool synchroniseDonnees(int fd)
 {
+    ++g_syncDonnees;
 #if defined(Q_OS_LINUX)
     return ::fdatasync(fd) == 0;
 #else
@@ -458,7 +464,7 @@ void rendDurable(const QString& chemin)
 #ifdef Q_OS_UNIX
     const int fd = ::open(natif(chemin).constData(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
-        ::fsync(fd);
+        synchroniseDonnees(fd);
         ::close(fd);
     }
     synchroniseDossier(dossierDe(chemin));
@@ -561,6 +567,11 @@ void oublieListage(const QString& dossier)
 qint64 nombreListages()
 {
     return listages().pris;
+}
+
+Synchronisations nombreSynchronisations()
+{
+    return {g_syncDonnees.load(), g_syncDossiers.load()};
 }
 
 QString resoutChemin(const QString& base, const QString& relatif)

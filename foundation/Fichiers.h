@@ -130,6 +130,13 @@ public:
 void oublieListage(const QString& dossier);
 // How many folder listings this thread has taken so far (for the tests).
 qint64 nombreListages();
+// How many data syncs and folder syncs this process has asked for so far
+// (for the tests).
+struct Synchronisations {
+    qint64 donnees = 0;
+    qint64 dossiers = 0;
+};
+Synchronisations nombreSynchronisations();
 
 // Full path resolution: each component after `base` is matched without
 // regard to case. `relatif` may hold '/' or '\\'.
