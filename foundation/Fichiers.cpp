@@ -184,11 +184,16 @@ bool entreesDossier(const QString& dossier, QStringList& noms)
 
 // ---------------------------------------------------------------- listings
 
+struct Listage {
+    QStringList noms;
+    QHash<QString, QString> index;   // case-folded name -> name on disk, built at the first lookup
+    bool indexe = false;
+};
+
 struct Listages {
     int profondeur = 0;
     qint64 pris = 0;
-    // folder -> (case-folded name -> name on disk)
-    QHash<QString, QHash<QString, QString>> dossiers;
+    QHash<QString, Listage> dossiers;
 };
 
 Listages& listages()
@@ -203,42 +208,67 @@ bool listeDossier(const QString& dossier, QStringList& noms)
     return entreesDossier(dossier, noms);
 }
 
-// Of two names that differ only by case, the first in list order wins, as
-// when the folder was searched in order.
-void retient(QHash<QString, QString>& h, const QString& nom)
+// The key names are compared by: case-folded (ASCII names, nearly all of
+// them, the quick way).
+QString cleSansCasse(const QString& nom)
 {
-    const QString cle = nom.toCaseFolded();
-    auto it = h.find(cle);
-    if (it == h.end())
-        h.insert(cle, nom);
-    else if (compareListe(nom, it.value()) < 0)
-        it.value() = nom;
+    const qsizetype n = nom.size();
+    const QChar* s = nom.constData();
+    for (qsizetype i = 0; i < n; ++i)
+        if (s[i].unicode() >= 0x80)
+            return nom.toCaseFolded();
+    QString r(n, Qt::Uninitialized);
+    QChar* d = r.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        d[i] = QChar(char16_t((c >= 'A' && c <= 'Z') ? c + 32 : c));
+    }
+    return r;
 }
 
-// The folder's own spelling of `nom`, or an empty text.
-QString nomSansCasse(const QString& dossier, const QString& nom)
+// The listing of `dossier` kept by the current operation (taken now when
+// needed), or null outside an operation or when the folder cannot be read.
+Listage* listageOperation(const QString& dossier)
 {
     Listages& l = listages();
-    if (l.profondeur > 0) {
-        auto it = l.dossiers.find(dossier);
-        if (it == l.dossiers.end()) {
-            QStringList noms;
-            if (!listeDossier(dossier, noms))
-                return QString();   // a folder that cannot be read is not remembered
-            QHash<QString, QString> h;
-            h.reserve(noms.size());
-            for (const QString& n : noms)
-                retient(h, n);
-            it = l.dossiers.insert(dossier, h);
+    if (l.profondeur == 0)
+        return nullptr;
+    auto it = l.dossiers.find(dossier);
+    if (it == l.dossiers.end()) {
+        Listage nouveau;
+        if (!listeDossier(dossier, nouveau.noms))
+            return nullptr;   // a folder that cannot be read is not remembered
+        it = l.dossiers.insert(dossier, std::move(nouveau));
+    }
+    return &it.value();
+}
+
+// The folder's own spelling of `nom`, or an empty text. Of two names that
+// differ only by case, the first in list order wins, as when the folder was
+// searched in order.
+QString nomSansCasse(const QString& dossier, const QString& nom)
+{
+    if (Listage* l = listageOperation(dossier)) {
+        if (!l->indexe) {
+            l->index.reserve(l->noms.size());
+            for (const QString& n : std::as_const(l->noms)) {
+                auto it = l->index.find(cleSansCasse(n));
+                if (it == l->index.end())
+                    l->index.insert(cleSansCasse(n), n);
+                else if (compareListe(n, it.value()) < 0)
+                    it.value() = n;
+            }
+            l->indexe = true;
         }
-        return it.value().value(nom.toCaseFolded());
+        return l->index.value(cleSansCasse(nom));
     }
     QStringList noms;
     if (!listeDossier(dossier, noms))
         return QString();
     QString meilleur;
     for (const QString& n : noms)
-        if (n.compare(nom, Qt::CaseInsensitive) == 0 && (meilleur.isEmpty() || compareListe(n, meilleur) < 0))
+        if (n.size() == nom.size() && n.compare(nom, Qt::CaseInsensitive) == 0
+            && (meilleur.isEmpty() || compareListe(n, meilleur) < 0))
             meilleur = n;
     return meilleur;
 }
@@ -509,15 +539,26 @@ bool estNomTemporaire(const QString& nom)
 
 int BalayeTemporaires(const QString& dossier)
 {
+    // Inside an operation the folder's listing serves the lookups that follow.
     QStringList noms;
-    if (!listeDossier(dossier, noms))
+    if (Listage* l = listageOperation(dossier))
+        noms = l->noms;
+    else if (!listeDossier(dossier, noms))
         return 0;
     const QDateTime limite = QDateTime::currentDateTimeUtc().addSecs(-60);
     int retires = 0;
-    for (const QString& n : noms) {
-        const QRegularExpressionMatch m = motifTemporaire().match(n);
+    for (const QString& n : std::as_const(noms)) {
+        // Quick tests first: a folder holds thousands of records.
+        const bool ecriture = n.contains(QLatin1String(".~oka."));
+        const bool archive = !ecriture && n.size() > 11 && n[n.size() - 7] == QLatin1Char('.')
+            && n.contains(QLatin1String(".zip."), Qt::CaseInsensitive);
+        if (!ecriture && !archive)
+            continue;
         bool retirer = false;
-        if (m.hasMatch()) {
+        if (ecriture) {
+            const QRegularExpressionMatch m = motifTemporaire().match(n);
+            if (!m.hasMatch())
+                continue;
             if (m.captured(1) == posteCourant() && !processusVivant(m.captured(2).toLongLong()))
                 retirer = true;   // written here by a process that is gone
         } else if (!motifArchiveInterrompue().match(n).hasMatch()) {
