@@ -88,8 +88,19 @@ void Travaille(Choix_Eleve& fenetre)
     fenetre.setCodeSelectionne(nouveau);
 }
 
-void OuvreBilanEleve(Choix_Eleve&)
+// The results button: the selected pupil's histogram, given the path of his
+// file and his name as the names grid shows it.
+void OuvreBilanEleve(Choix_Eleve& fenetre)
 {
+    if (fenetre.eleveSelectionne() < 0)
+        return;
+    Contexte& ctx = fenetre.contexte();
+    if (!ctx.fenetres.histogramme)
+        return;
+    ctx.transfert = QStringLiteral("[NOMFIC_BILAN]") + fenetre.fichierEleve() + CRLF + QStringLiteral("[NOM_ELEVE]")
+        + fenetre.nomSelectionne() + CRLF;
+    ctx.fenetres.histogramme(ctx, &fenetre);
+    ctx.transfert.clear();
 }
 
 bool OuvreMenuProfesseur(Choix_Eleve&)
