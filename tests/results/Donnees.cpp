@@ -62,6 +62,7 @@ QList<QStringList> litCSV(const QString& chemin, const QString& separateur)
     const char* script = R"(
 import csv, json, sys
 sep = sys.argv[2]
+csv.field_size_limit(sys.maxsize)
 with open(sys.argv[1], newline='', encoding='cp1252') as f:
     if len(sep) == 1:
         rows = list(csv.reader(f, delimiter=sep, quoting=csv.QUOTE_NONE, lineterminator='\r\n'))
