@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string>
 
 namespace oka {
 
@@ -739,59 +741,135 @@ QStringList RangeesHistogrammeCSV(const QStringList& items, const QString& nomEl
 }
 
 // ---------------------------------------------------------------- general export
+//
+// The general export reads and writes Windows-1252 bytes directly: the row
+// conversion only replaces ASCII characters, so applying it to each field's
+// bytes and joining the fields with the separator gives exactly the bytes
+// of LigneCSV applied to the whole row and encoded (no replacement reaches
+// across the "|" between two fields). Rows are built into one buffer that is
+// written out by blocks, so memory stays small whatever the establishment.
 
 namespace {
 
-// The row conversion on Windows-1252 bytes, appended to `s`: the same
-// replacements as LigneCSV, which touch ASCII characters only.
-struct Conversion {
-    QByteArray sep;
-    enum { Autre, Virgule, PointVirgule, Tabulation } genre = Autre;
+// An output buffer over the file being written.
+class Sortie {
+public:
+    explicit Sortie(QSaveFile& f) : fichier_(f), tampon_(new char[kTaille]) {}
+    void ajoute(const char* d, size_t n)
+    {
+        if (n_ + n > kTaille) {
+            vide();
+            if (n > kTaille) {   // a very long line goes straight out
+                ecrit(d, n);
+                return;
+            }
+        }
+        std::memcpy(tampon_.get() + n_, d, n);
+        n_ += n;
+    }
+    void ajoute(char c)
+    {
+        if (n_ + 1 > kTaille)
+            vide();
+        tampon_[n_++] = c;
+    }
+    void ajoute(const QByteArray& b) { ajoute(b.constData(), size_t(b.size())); }
+    void vide()
+    {
+        ecrit(tampon_.get(), n_);
+        n_ = 0;
+    }
+    bool ok() const { return ok_; }
 
+private:
+    static constexpr size_t kTaille = size_t(1) << 20;
+    void ecrit(const char* d, size_t n)
+    {
+        if (ok_ && n > 0)
+            ok_ = fichier_.write(d, qint64(n)) == qint64(n);
+    }
+    QSaveFile& fichier_;
+    std::unique_ptr<char[]> tampon_;
+    size_t n_ = 0;
+    bool ok_ = true;
+};
+
+// The row conversion on bytes, for one separator.
+class Conversion {
+public:
     explicit Conversion(const QString& s) : sep(vers1252(s))
     {
-        if (s == QLatin1String(","))
-            genre = Virgule;
-        else if (s == QLatin1String(";"))
-            genre = PointVirgule;
-        else if (s == QLatin1String("\t"))
-            genre = Tabulation;
-    }
-
-    void ajoute(QByteArray& s, const char* d, qsizetype n) const
-    {
-        for (qsizetype i = 0; i < n; ++i) {
-            const char c = d[i];
-            if (c == '|')
-                s.append(sep);
-            else if (genre == Virgule && c == ',')
-                s.append(" ;", 2);
-            else if (genre == PointVirgule && c == ' ' && i + 1 < n && d[i + 1] == ';') {
-                s.append(',');
-                ++i;
-            } else if (genre == Tabulation && c == '\t')
-                s.append(" ; ", 3);
-            else
-                s.append(c);
+        special_[uchar('|')] = true;
+        if (s == QLatin1String(",")) {
+            genre_ = Virgule;
+            special_[uchar(',')] = true;
+        } else if (s == QLatin1String(";")) {
+            genre_ = PointVirgule;
+            special_[uchar(' ')] = true;
+        } else if (s == QLatin1String("\t")) {
+            genre_ = Tabulation;
+            special_[uchar('\t')] = true;
         }
     }
-    void ajoute(QByteArray& s, const QByteArray& b) const { ajoute(s, b.constData(), b.size()); }
+
+    template <typename S>
+    void ajoute(S& s, const char* d, size_t n) const
+    {
+        if (n == 0)
+            return;
+        size_t debut = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const char c = d[i];
+            if (!special_[uchar(c)])
+                continue;
+            if (c == ' ' && !(i + 1 < n && d[i + 1] == ';'))
+                continue;   // a blank not followed by ";" stays
+            s.ajoute(d + debut, i - debut);
+            if (c == '|')
+                s.ajoute(sep);
+            else if (genre_ == Virgule)
+                s.ajoute(" ;", 2);
+            else if (genre_ == Tabulation)
+                s.ajoute(" ; ", 3);
+            else {   // " ;" with a semicolon
+                s.ajoute(',');
+                ++i;
+            }
+            debut = i + 1;
+        }
+        s.ajoute(d + debut, n - debut);
+    }
+    bool pointVirgule() const { return genre_ == PointVirgule; }
     QByteArray converti(const QByteArray& b) const
     {
-        QByteArray r;
-        ajoute(r, b);
-        return r;
+        Octets o;
+        ajoute(o, b.constData(), size_t(b.size()));
+        return o.b;
     }
+
+    const QByteArray sep;
+
+    // A growing byte string with the same interface as Sortie.
+    struct Octets {
+        QByteArray b;
+        void ajoute(const char* d, size_t n) { b.append(d, qsizetype(n)); }
+        void ajoute(char c) { b.append(c); }
+        void ajoute(const QByteArray& x) { b.append(x); }
+    };
+
+private:
+    enum { Autre, Virgule, PointVirgule, Tabulation } genre_ = Autre;
+    bool special_[256] = {};
 };
 
 struct Morceau {
     const char* d = nullptr;
-    qsizetype n = 0;
+    size_t n = 0;
 };
 
-Morceau sansBlancs(const char* d, qsizetype n)
+Morceau sansBlancs(const char* d, size_t n)
 {
-    qsizetype a = 0, b = n;
+    size_t a = 0, b = n;
     while (a < b && d[a] == ' ')
         ++a;
     while (b > a && d[b - 1] == ' ')
@@ -799,20 +877,20 @@ Morceau sansBlancs(const char* d, qsizetype n)
     return {d + a, b - a};
 }
 
-// The fields of a "[DT]" line, read on bytes.
+// The fields of a "[DT]" line, read on bytes (the first of each key).
 struct ChampsOctets {
     Morceau dt, fc, det, sc;
 };
-ChampsOctets champsOctets(const char* d, qsizetype n)
+ChampsOctets champsOctets(const char* d, size_t n)
 {
     ChampsOctets c;
     bool dt = false, fc = false, det = false, sc = false;
-    qsizetype debut = 0;
+    size_t debut = 0;
     while (debut <= n) {
-        const void* p = std::memchr(d + debut, '|', size_t(n - debut));
-        const qsizetype fin = p ? static_cast<const char*>(p) - d : n;
+        const void* p = std::memchr(d + debut, '|', n - debut);
+        const size_t fin = p ? size_t(static_cast<const char*>(p) - d) : n;
         const char* q = d + debut;
-        const qsizetype l = fin - debut;
+        const size_t l = fin - debut;
         if (l >= 4 && q[0] == '[') {
             if (!dt && std::memcmp(q, "[DT]", 4) == 0) {
                 c.dt = sansBlancs(q + 4, l - 4);
@@ -833,13 +911,28 @@ ChampsOctets champsOctets(const char* d, qsizetype n)
     return c;
 }
 
-bool chiffres(const Morceau& m)
+bool chiffre(char c)
 {
-    for (qsizetype i = 0; i < m.n; ++i)
-        if (m.d[i] < '0' || m.d[i] > '9')
-            return false;
-    return true;
+    return c >= '0' && c <= '9';
 }
+
+// What each letter of the answer detail becomes.
+struct Developpement {
+    const char* texte[256] = {};
+    uchar longueur[256] = {};
+    Developpement()
+    {
+        auto pose = [this](char c, const char* t) {
+            texte[uchar(c)] = t;
+            longueur[uchar(c)] = uchar(std::strlen(t));
+        };
+        pose('-', "|");
+        pose('o', " Oubli ");
+        pose('f', " Faux ");
+        pose('j', " Juste ");
+        pose('p', " Possible ");
+    }
+};
 
 } // namespace
 
@@ -850,116 +943,146 @@ ResultatExport ExportGeneral(const Contexte& ctx, const QString& sep, const QStr
         return ResultatExport::AucunBilan;
     const Conversion conv(sep);
     const Titres titres = Titres::charge(ctx);
+    static const Developpement developpement;
 
-    QSaveFile sortie(chemin);
-    sortie.setDirectWriteFallback(false);
-    if (!sortie.open(QIODevice::WriteOnly))
+    QSaveFile fichier(chemin);
+    fichier.setDirectWriteFallback(false);
+    if (!fichier.open(QIODevice::WriteOnly))
         return ResultatExport::Echec;
-    bool ok = true;
-    QByteArray tampon;
-    tampon.reserve(1 << 20);
-    auto vide = [&](bool toujours) {
-        if (!ok || (!toujours && tampon.size() < (1 << 20)))
-            return;
-        ok = sortie.write(tampon) == tampon.size();
-        tampon.clear();
-    };
-    tampon += vers1252(EnTeteGeneral(sep));
-    tampon += "\r\n";
+    Sortie s(fichier);
+    s.ajoute(vers1252(EnTeteGeneral(sep)));
+    s.ajoute("\r\n", 2);
 
-    QHash<QString, QByteArray> groupes;       // "GG" -> converted name
-    QHash<QByteArray, QByteArray> romans;     // archive bytes -> converted title
-    QByteArray octets;
-    QByteArray detail;
+    QHash<QString, QByteArray> groupes;      // "GG" -> converted name
+    QHash<QByteArray, QByteArray> romans;    // archive bytes -> converted title
+    QByteArray dernierRoman, dernierTitre;   // consecutive lines mostly name the same novel
+    QByteArray octets, eleve;
+    std::string detail;
     for (const QString& nomFichier : fichiers) {
         const QString gg = nomFichier.left(2);
         auto g = groupes.find(gg);
         if (g == groupes.end())
             g = groupes.insert(gg, conv.converti(vers1252(NomGroupeBilan(ctx, gg))));
-        const QByteArray& groupe = g.value();
-        QByteArray eleve;
-        octets.clear();
+        const QByteArray groupe = g.value();
+        eleve.clear();
         if (!litOctets(ctx.dossierEtablissement + nomFichier, octets))
             continue;
         const char* d = octets.constData();
-        const qsizetype n = octets.size();
-        qsizetype debut = 0;
+        const size_t n = size_t(octets.size());
+        size_t debut = 0;
         while (debut < n) {
-            qsizetype fin = debut;
-            while (fin < n && d[fin] != '\r' && d[fin] != '\n')
-                ++fin;
+            // The line ends at CR LF, a lone CR or a lone LF.
+            const void* cr = std::memchr(d + debut, '\r', n - debut);
+            size_t fin = cr ? size_t(static_cast<const char*>(cr) - d) : n;
+            if (const void* lf = std::memchr(d + debut, '\n', fin - debut))
+                fin = size_t(static_cast<const char*>(lf) - d);
             const char* l = d + debut;
-            const qsizetype lon = fin - debut;
-            if (fin < n && d[fin] == '\r' && fin + 1 < n && d[fin + 1] == '\n')
-                ++fin;
-            debut = fin + 1;
+            const size_t lon = fin - debut;
+            debut = (fin < n && d[fin] == '\r' && fin + 1 < n && d[fin + 1] == '\n') ? fin + 2 : fin + 1;
             if (lon == 0)
                 continue;
             if (lon >= 6 && std::memcmp(l, "[_NOM]", 6) == 0) {
-                eleve.clear();
-                conv.ajoute(eleve, l + 6, lon - 6);
+                Conversion::Octets nom;
+                conv.ajoute(nom, l + 6, lon - 6);
+                eleve = nom.b;
                 continue;
             }
             if (lon < 4 || std::memcmp(l, "[DT]", 4) != 0)
                 continue;
             const ChampsOctets c = champsOctets(l, lon);
-            tampon += groupe;
-            tampon += conv.sep;
-            tampon += eleve;
-            tampon += conv.sep;
+            s.ajoute(groupe);
+            s.ajoute(conv.sep);
+            s.ajoute(eleve);
+            s.ajoute(conv.sep);
             // Date dd/mm/yyyy.
-            if (c.dt.n == 8 && chiffres(c.dt)) {
-                tampon.append(c.dt.d + 6, 2).append('/').append(c.dt.d + 4, 2).append('/').append(c.dt.d, 4);
+            const Morceau& dt = c.dt;
+            if (dt.n == 8 && std::all_of(dt.d, dt.d + 8, chiffre)) {
+                const char date[10] = {dt.d[6], dt.d[7], '/', dt.d[4], dt.d[5], '/', dt.d[0], dt.d[1], dt.d[2], dt.d[3]};
+                s.ajoute(date, 10);
             } else {
-                conv.ajoute(tampon, c.dt.d, c.dt.n);
+                conv.ajoute(s, dt.d, dt.n);
             }
-            tampon += conv.sep;
-            // Title of the archive named from the fourth character.
-            if (c.fc.n > 3) {
-                const QByteArray archive(c.fc.d + 3, c.fc.n - 3);
-                auto t = romans.find(archive);
-                if (t == romans.end())
-                    t = romans.insert(archive, conv.converti(vers1252(titres.titre(depuis1252(archive)))));
-                tampon += t.value();
-            }
-            tampon += conv.sep;
-            // Chapter: characters 2-3 as a number, plus 1.
-            const QString fc = c.fc.n >= 3 ? QString::fromLatin1(c.fc.d, 3) : depuis1252(QByteArray(c.fc.d, c.fc.n));
-            tampon += QByteArray::number(ChapitreAffiche(fc));
-            tampon += conv.sep;
-            if (c.fc.n >= 1) {
-                if (c.fc.d[0] == '3')
-                    tampon += "unique";
-                else
-                    conv.ajoute(tampon, c.fc.d, 1);
-            }
-            tampon += conv.sep;
-            conv.ajoute(tampon, c.sc.d, c.sc.n);
-            tampon += conv.sep;
-            // The detail written out, then converted as a whole, as the row
-            // conversion sees it.
-            detail.clear();
-            for (qsizetype i = 0; i < c.det.n; ++i) {
-                switch (c.det.d[i]) {
-                case '-': detail += '|'; break;
-                case 'o': detail.append(" Oubli ", 7); break;
-                case 'f': detail.append(" Faux ", 6); break;
-                case 'j': detail.append(" Juste ", 7); break;
-                case 'p': detail.append(" Possible ", 10); break;
-                default: detail += c.det.d[i]; break;
+            s.ajoute(conv.sep);
+            // The title of the archive named from the fourth character.
+            const Morceau& fc = c.fc;
+            if (fc.n > 3) {
+                const QByteArray archive = QByteArray::fromRawData(fc.d + 3, qsizetype(fc.n - 3));
+                if (archive != dernierRoman) {
+                    auto t = romans.constFind(archive);
+                    if (t == romans.constEnd()) {
+                        const QByteArray copie(fc.d + 3, qsizetype(fc.n - 3));
+                        t = romans.insert(copie, conv.converti(vers1252(titres.titre(depuis1252(copie)))));
+                    }
+                    dernierRoman = t.key();
+                    dernierTitre = t.value();
                 }
+                s.ajoute(dernierTitre);
             }
-            conv.ajoute(tampon, detail);
-            tampon += "\r\n";
-            vide(false);
+            s.ajoute(conv.sep);
+            // Chapter: characters 2-3 as a number, plus 1.
+            if (fc.n >= 3 && chiffre(fc.d[1]) && chiffre(fc.d[2])) {
+                const int ch = (fc.d[1] - '0') * 10 + (fc.d[2] - '0') + 1;
+                char t[3];
+                int k = 0;
+                if (ch >= 100)
+                    t[k++] = '1';
+                if (ch >= 10)
+                    t[k++] = char('0' + (ch / 10) % 10);
+                t[k++] = char('0' + ch % 10);
+                s.ajoute(t, size_t(k));
+            } else {
+                s.ajoute(QByteArray::number(ChapitreAffiche(depuis1252(QByteArray(fc.d, qsizetype(std::min<size_t>(fc.n, 3)))))));
+            }
+            s.ajoute(conv.sep);
+            // Pass: character 1, "unique" for 3.
+            if (fc.n >= 1) {
+                if (fc.d[0] == '3')
+                    s.ajoute("unique", 6);
+                else
+                    conv.ajoute(s, fc.d, 1);
+            }
+            s.ajoute(conv.sep);
+            conv.ajoute(s, c.sc.d, c.sc.n);
+            s.ajoute(conv.sep);
+            // The detail written out. Written-out marks hold no character the
+            // conversion changes, so they go straight out; only a detail
+            // holding ";" with a semicolon separator is converted as a whole
+            // (a mark's trailing blank before it makes " ;").
+            const Morceau& det = c.det;
+            if (conv.pointVirgule() && std::memchr(det.d, ';', det.n)) {
+                detail.clear();
+                for (size_t i = 0; i < det.n; ++i) {
+                    const uchar b = uchar(det.d[i]);
+                    if (developpement.texte[b])
+                        detail.append(developpement.texte[b], developpement.longueur[b]);
+                    else
+                        detail.push_back(char(b));
+                }
+                conv.ajoute(s, detail.data(), detail.size());
+            } else {
+                size_t debutBrut = 0;
+                for (size_t i = 0; i < det.n; ++i) {
+                    const uchar b = uchar(det.d[i]);
+                    if (!developpement.texte[b])
+                        continue;
+                    conv.ajoute(s, det.d + debutBrut, i - debutBrut);
+                    if (b == '-')
+                        s.ajoute(conv.sep);
+                    else
+                        s.ajoute(developpement.texte[b], developpement.longueur[b]);
+                    debutBrut = i + 1;
+                }
+                conv.ajoute(s, det.d + debutBrut, det.n - debutBrut);
+            }
+            s.ajoute("\r\n", 2);
         }
     }
-    vide(true);
-    if (!ok || !sortie.flush()) {
-        sortie.cancelWriting();
+    s.vide();
+    if (!s.ok() || !fichier.flush()) {
+        fichier.cancelWriting();
         return ResultatExport::Echec;
     }
-    return sortie.commit() ? ResultatExport::Ecrit : ResultatExport::Echec;
+    return fichier.commit() ? ResultatExport::Ecrit : ResultatExport::Echec;
 }
 
 } // namespace oka
