@@ -104,7 +104,7 @@ Bilan::Bilan(Contexte& ctx, QWidget* parent)
 void Bilan::construit()
 {
     setModal(true);
-    setMinimumSize(760, 520);
+    setMinimumSize(700, 440);
     auto* principal = new QHBoxLayout(this);
     principal->setContentsMargins(10, 10, 10, 10);
     principal->setSpacing(12);
@@ -119,6 +119,7 @@ void Bilan::construit()
     romans_->setSelectionMode(QAbstractItemView::SingleSelection);
     romans_->setMinimumWidth(QFontMetrics(PoliceTitres()).horizontalAdvance(QString(32, QLatin1Char('M'))));
     romans_->setMaximumHeight(150);
+    romans_->setMinimumHeight(80);
     titreListe->setBuddy(romans_);
     gauche->addWidget(titreListe);
     gauche->addWidget(romans_);
@@ -147,7 +148,7 @@ void Bilan::construit()
     complet_->setObjectName(QStringLiteral("Etiq_Complet"));
     complet_->setWordWrap(true);
     complet_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    complet_->setMinimumHeight(90);
+    complet_->setMinimumHeight(60);
     complet_->setFrameShape(QFrame::StyledPanel);
     complet_->setMargin(4);
     gauche->addWidget(complet_, 1);
@@ -161,14 +162,20 @@ void Bilan::construit()
                         QStringLiteral("Crée un fichier CSV des résultats de tous les groupes depuis la date de "
                                        "départ."));
     quitter_ = bouton(this, QStringLiteral("Btn_Quitter"), QStringLiteral("&Quitter"), QStringLiteral("Quitter"));
-    quitter_->setProperty("tag", QStringLiteral("Btn_fermer"));
     auto* ligne1 = new QHBoxLayout;
     ligne1->addWidget(csv_);
     ligne1->addWidget(imprimer_);
     gauche->addLayout(ligne1);
     gauche->addWidget(exportCsv_);
     gauche->addWidget(quitter_);
-    principal->addLayout(gauche, 0);
+    // The left column keeps its width whatever the explanation's length,
+    // so that the chart has the rest of the window.
+    auto* colonne = new QWidget(this);
+    colonne->setObjectName(QStringLiteral("Colonne"));
+    gauche->setContentsMargins(0, 0, 0, 0);
+    colonne->setLayout(gauche);
+    colonne->setFixedWidth(std::max(300, romans_->minimumWidth() + 24));
+    principal->addWidget(colonne, 0);
 
     auto* droite = new QVBoxLayout;
     droite->setSpacing(4);

@@ -21,6 +21,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace oka {
 
 namespace {
@@ -78,7 +80,7 @@ Bilan_Histogramme::Bilan_Histogramme(Contexte& ctx, QWidget* parent)
 void Bilan_Histogramme::construit()
 {
     setModal(true);
-    setMinimumSize(760, 520);
+    setMinimumSize(700, 440);
     auto* principal = new QHBoxLayout(this);
     principal->setContentsMargins(10, 10, 10, 10);
     principal->setSpacing(12);
@@ -93,6 +95,7 @@ void Bilan_Histogramme::construit()
     romans_->setSelectionMode(QAbstractItemView::SingleSelection);
     romans_->setMinimumWidth(QFontMetrics(PoliceTitres()).horizontalAdvance(QString(32, QLatin1Char('M'))));
     romans_->setMaximumHeight(150);
+    romans_->setMinimumHeight(80);
     titreListe->setBuddy(romans_);
     gauche->addWidget(titreListe);
     gauche->addWidget(romans_);
@@ -129,7 +132,7 @@ void Bilan_Histogramme::construit()
     complet_->setObjectName(QStringLiteral("Etiq_Complet"));
     complet_->setWordWrap(true);
     complet_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    complet_->setMinimumHeight(90);
+    complet_->setMinimumHeight(60);
     complet_->setFrameShape(QFrame::StyledPanel);
     complet_->setMargin(4);
     complet_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -146,7 +149,14 @@ void Bilan_Histogramme::construit()
     ligne1->addWidget(imprimer_);
     gauche->addLayout(ligne1);
     gauche->addWidget(quitter_);
-    principal->addLayout(gauche, 0);
+    // The left column keeps its width whatever the explanation's length,
+    // so that the chart has the rest of the window.
+    auto* colonne = new QWidget(this);
+    colonne->setObjectName(QStringLiteral("Colonne"));
+    gauche->setContentsMargins(0, 0, 0, 0);
+    colonne->setLayout(gauche);
+    colonne->setFixedWidth(std::max(300, romans_->minimumWidth() + 24));
+    principal->addWidget(colonne, 0);
 
     auto* droite = new QVBoxLayout;
     droite->setSpacing(4);

@@ -61,7 +61,7 @@ void Barre::paintEvent(QPaintEvent*)
 GraphiqueBarres::GraphiqueBarres(bool avecPointeur, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Support_Graphique"));
-    setMinimumSize(320, 20 * 14);
+    setMinimumSize(320, 20 * 12);
     for (int i = 0; i < 20; ++i) {
         barres_[i] = new Barre(this);
         barres_[i]->setObjectName(QStringLiteral("Barre(%1)").arg(i));
