@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace oka {
 
@@ -754,29 +755,41 @@ namespace {
 // An output buffer over the file being written.
 class Sortie {
 public:
-    explicit Sortie(QSaveFile& f) : fichier_(f), tampon_(new char[kTaille]) {}
+    explicit Sortie(QSaveFile& f) : fichier_(f), tampon_(kTaille) {}
     void ajoute(const char* d, size_t n)
     {
-        if (n_ + n > kTaille) {
+        if (n_ + n > tampon_.size()) {
             vide();
-            if (n > kTaille) {   // a very long line goes straight out
+            if (n > tampon_.size()) {   // a very long piece goes straight out
                 ecrit(d, n);
                 return;
             }
         }
-        std::memcpy(tampon_.get() + n_, d, n);
+        std::memcpy(tampon_.data() + n_, d, n);
         n_ += n;
     }
     void ajoute(char c)
     {
-        if (n_ + 1 > kTaille)
+        if (n_ + 1 > tampon_.size())
             vide();
         tampon_[n_++] = c;
     }
     void ajoute(const QByteArray& b) { ajoute(b.constData(), size_t(b.size())); }
+    // Room for at most `borne` bytes written straight into the buffer; the
+    // caller then says where it stopped.
+    char* place(size_t borne)
+    {
+        if (n_ + borne > tampon_.size()) {
+            vide();
+            if (borne > tampon_.size())
+                tampon_.resize(borne);
+        }
+        return tampon_.data() + n_;
+    }
+    void avance(const char* fin) { n_ = size_t(fin - tampon_.data()); }
     void vide()
     {
-        ecrit(tampon_.get(), n_);
+        ecrit(tampon_.data(), n_);
         n_ = 0;
     }
     bool ok() const { return ok_; }
@@ -789,7 +802,7 @@ private:
             ok_ = fichier_.write(d, qint64(n)) == qint64(n);
     }
     QSaveFile& fichier_;
-    std::unique_ptr<char[]> tampon_;
+    std::vector<char> tampon_;
     size_t n_ = 0;
     bool ok_ = true;
 };
@@ -840,6 +853,47 @@ public:
         s.ajoute(d + debut, n - debut);
     }
     bool pointVirgule() const { return genre_ == PointVirgule; }
+    // The longest a converted byte can become.
+    size_t facteur() const { return std::max<size_t>(3, size_t(sep.size())); }
+
+    // Converts straight into a buffer with room enough (facteur() a byte).
+    char* ecrit(char* p, const char* d, size_t n) const
+    {
+        for (size_t i = 0; i < n; ++i) {
+            const char c = d[i];
+            if (!special_[uchar(c)]) {
+                *p++ = c;
+                continue;
+            }
+            if (c == ' ' && !(i + 1 < n && d[i + 1] == ';')) {
+                *p++ = c;
+                continue;
+            }
+            if (c == '|') {
+                p = copie(p, sep);
+            } else if (genre_ == Virgule) {
+                *p++ = ' ';
+                *p++ = ';';
+            } else if (genre_ == Tabulation) {
+                *p++ = ' ';
+                *p++ = ';';
+                *p++ = ' ';
+            } else {
+                *p++ = ',';
+                ++i;
+            }
+        }
+        return p;
+    }
+    static char* copie(char* p, const QByteArray& b)
+    {
+        if (b.size() == 1) {
+            *p = b[0];
+            return p + 1;
+        }
+        std::memcpy(p, b.constData(), size_t(b.size()));
+        return p + b.size();
+    }
     QByteArray converti(const QByteArray& b) const
     {
         Octets o;
@@ -934,6 +988,32 @@ struct Developpement {
     }
 };
 
+// For a detail without ";": each byte as written out and converted, when
+// every such text fits in 16 bytes (a separator of 16 bytes or less).
+struct TableDetail {
+    char octets[256][16] = {};
+    uchar longueur[256] = {};
+    bool complete = true;
+    TableDetail(const Developpement& dev, const Conversion& conv)
+    {
+        for (int b = 0; b < 256; ++b) {
+            QByteArray t;
+            if (b == '-')
+                t = conv.sep;
+            else if (dev.texte[b])
+                t = dev.texte[b];
+            else
+                t = conv.converti(QByteArray(1, char(b)));
+            if (t.size() > 16) {
+                complete = false;
+                return;
+            }
+            std::memcpy(octets[b], t.constData(), size_t(t.size()));
+            longueur[b] = uchar(t.size());
+        }
+    }
+};
+
 } // namespace
 
 ResultatExport ExportGeneral(const Contexte& ctx, const QString& sep, const QString& chemin)
@@ -944,6 +1024,7 @@ ResultatExport ExportGeneral(const Contexte& ctx, const QString& sep, const QStr
     const Conversion conv(sep);
     const Titres titres = Titres::charge(ctx);
     static const Developpement developpement;
+    const TableDetail table(developpement, conv);
 
     QSaveFile fichier(chemin);
     fichier.setDirectWriteFallback(false);
@@ -990,21 +1071,11 @@ ResultatExport ExportGeneral(const Contexte& ctx, const QString& sep, const QStr
             if (lon < 4 || std::memcmp(l, "[DT]", 4) != 0)
                 continue;
             const ChampsOctets c = champsOctets(l, lon);
-            s.ajoute(groupe);
-            s.ajoute(conv.sep);
-            s.ajoute(eleve);
-            s.ajoute(conv.sep);
-            // Date dd/mm/yyyy.
             const Morceau& dt = c.dt;
-            if (dt.n == 8 && std::all_of(dt.d, dt.d + 8, chiffre)) {
-                const char date[10] = {dt.d[6], dt.d[7], '/', dt.d[4], dt.d[5], '/', dt.d[0], dt.d[1], dt.d[2], dt.d[3]};
-                s.ajoute(date, 10);
-            } else {
-                conv.ajoute(s, dt.d, dt.n);
-            }
-            s.ajoute(conv.sep);
-            // The title of the archive named from the fourth character.
             const Morceau& fc = c.fc;
+            const Morceau& det = c.det;
+            // The title of the archive named from the fourth character.
+            const QByteArray* titre = nullptr;
             if (fc.n > 3) {
                 const QByteArray archive = QByteArray::fromRawData(fc.d + 3, qsizetype(fc.n - 3));
                 if (archive != dernierRoman) {
@@ -1016,40 +1087,14 @@ ResultatExport ExportGeneral(const Contexte& ctx, const QString& sep, const QStr
                     dernierRoman = t.key();
                     dernierTitre = t.value();
                 }
-                s.ajoute(dernierTitre);
+                titre = &dernierTitre;
             }
-            s.ajoute(conv.sep);
-            // Chapter: characters 2-3 as a number, plus 1.
-            if (fc.n >= 3 && chiffre(fc.d[1]) && chiffre(fc.d[2])) {
-                const int ch = (fc.d[1] - '0') * 10 + (fc.d[2] - '0') + 1;
-                char t[3];
-                int k = 0;
-                if (ch >= 100)
-                    t[k++] = '1';
-                if (ch >= 10)
-                    t[k++] = char('0' + (ch / 10) % 10);
-                t[k++] = char('0' + ch % 10);
-                s.ajoute(t, size_t(k));
-            } else {
-                s.ajoute(QByteArray::number(ChapitreAffiche(depuis1252(QByteArray(fc.d, qsizetype(std::min<size_t>(fc.n, 3)))))));
-            }
-            s.ajoute(conv.sep);
-            // Pass: character 1, "unique" for 3.
-            if (fc.n >= 1) {
-                if (fc.d[0] == '3')
-                    s.ajoute("unique", 6);
-                else
-                    conv.ajoute(s, fc.d, 1);
-            }
-            s.ajoute(conv.sep);
-            conv.ajoute(s, c.sc.d, c.sc.n);
-            s.ajoute(conv.sep);
-            // The detail written out. Written-out marks hold no character the
-            // conversion changes, so they go straight out; only a detail
-            // holding ";" with a semicolon separator is converted as a whole
-            // (a mark's trailing blank before it makes " ;").
-            const Morceau& det = c.det;
-            if (conv.pointVirgule() && std::memchr(det.d, ';', det.n)) {
+            // A detail holding ";" with a semicolon separator is written out
+            // first, then converted as a whole (a mark's trailing blank before
+            // it makes " ;"); any other goes straight out, written-out marks
+            // holding nothing the conversion changes.
+            const bool entier = conv.pointVirgule() && std::memchr(det.d, ';', det.n);
+            if (entier) {
                 detail.clear();
                 for (size_t i = 0; i < det.n; ++i) {
                     const uchar b = uchar(det.d[i]);
@@ -1058,23 +1103,82 @@ ResultatExport ExportGeneral(const Contexte& ctx, const QString& sep, const QStr
                     else
                         detail.push_back(char(b));
                 }
-                conv.ajoute(s, detail.data(), detail.size());
+            }
+            const size_t f = conv.facteur();
+            const size_t borne = size_t(groupe.size() + eleve.size()) + (titre ? size_t(titre->size()) : 0)
+                + (dt.n + c.sc.n + 1 + 16) * f + (entier ? detail.size() * f : det.n * std::max<size_t>(10, f))
+                + 8 * size_t(conv.sep.size()) + 2 + 16;
+            char* p = s.place(borne);
+            p = Conversion::copie(p, groupe);
+            p = Conversion::copie(p, conv.sep);
+            p = Conversion::copie(p, eleve);
+            p = Conversion::copie(p, conv.sep);
+            // Date dd/mm/yyyy.
+            if (dt.n == 8 && std::all_of(dt.d, dt.d + 8, chiffre)) {
+                const char date[10] = {dt.d[6], dt.d[7], '/', dt.d[4], dt.d[5], '/', dt.d[0], dt.d[1], dt.d[2], dt.d[3]};
+                std::memcpy(p, date, 10);
+                p += 10;
             } else {
-                size_t debutBrut = 0;
+                p = conv.ecrit(p, dt.d, dt.n);
+            }
+            p = Conversion::copie(p, conv.sep);
+            if (titre)
+                p = Conversion::copie(p, *titre);
+            p = Conversion::copie(p, conv.sep);
+            // Chapter: characters 2-3 as a number, plus 1.
+            if (fc.n >= 3 && chiffre(fc.d[1]) && chiffre(fc.d[2])) {
+                const int ch = (fc.d[1] - '0') * 10 + (fc.d[2] - '0') + 1;
+                if (ch >= 100)
+                    *p++ = '1';
+                if (ch >= 10)
+                    *p++ = char('0' + (ch / 10) % 10);
+                *p++ = char('0' + ch % 10);
+            } else {
+                const QByteArray ch = QByteArray::number(
+                    ChapitreAffiche(depuis1252(QByteArray(fc.d, qsizetype(std::min<size_t>(fc.n, 3))))));
+                p = Conversion::copie(p, ch);
+            }
+            p = Conversion::copie(p, conv.sep);
+            // Pass: character 1, "unique" for 3.
+            if (fc.n >= 1) {
+                if (fc.d[0] == '3') {
+                    std::memcpy(p, "unique", 6);
+                    p += 6;
+                } else {
+                    p = conv.ecrit(p, fc.d, 1);
+                }
+            }
+            p = Conversion::copie(p, conv.sep);
+            p = conv.ecrit(p, c.sc.d, c.sc.n);
+            p = Conversion::copie(p, conv.sep);
+            if (entier) {
+                p = conv.ecrit(p, detail.data(), detail.size());
+            } else if (table.complete) {
+                // One table step a byte: what the byte becomes once written out
+                // and converted (16 bytes copied, its own length kept).
                 for (size_t i = 0; i < det.n; ++i) {
                     const uchar b = uchar(det.d[i]);
-                    if (!developpement.texte[b])
-                        continue;
-                    conv.ajoute(s, det.d + debutBrut, i - debutBrut);
-                    if (b == '-')
-                        s.ajoute(conv.sep);
-                    else
-                        s.ajoute(developpement.texte[b], developpement.longueur[b]);
-                    debutBrut = i + 1;
+                    std::memcpy(p, table.octets[b], 16);
+                    p += table.longueur[b];
                 }
-                conv.ajoute(s, det.d + debutBrut, det.n - debutBrut);
+            } else {
+                for (size_t i = 0; i < det.n; ++i) {
+                    const uchar b = uchar(det.d[i]);
+                    if (developpement.texte[b]) {
+                        if (b == '-')
+                            p = Conversion::copie(p, conv.sep);
+                        else {
+                            std::memcpy(p, developpement.texte[b], developpement.longueur[b]);
+                            p += developpement.longueur[b];
+                        }
+                    } else {
+                        p = conv.ecrit(p, det.d + i, 1);
+                    }
+                }
             }
-            s.ajoute("\r\n", 2);
+            *p++ = '\r';
+            *p++ = '\n';
+            s.avance(p);
         }
     }
     s.vide();
