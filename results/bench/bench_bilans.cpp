@@ -128,7 +128,7 @@ int main(int argc, char** argv)
         Bilan fenetre(ctx);
         for (int n = 0; n < NOMBRE_STATISTIQUES; ++n) {
             const double t = meilleur(3, [&] { fenetre.choisitStatistique(n); });
-            ok &= ligne(QStringLiteral("Bilan du groupe %1 : statistique %2 (%3)").arg(groupe).arg(n).arg(LibelleStatistique(n)),
+            ok &= ligne(QStringLiteral("Bilan du groupe %1 : statistique %2").arg(groupe).arg(n),
                         t, grepGroupe, QStringLiteral("< 100 ms"), t < 100);
         }
     }
@@ -142,13 +142,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "L'export général n'a pas été écrit.\n");
         ok = false;
     }
-    ok &= ligne(QStringLiteral("Export général (%1 fiches, %2 Mo écrits)")
+    ok &= ligne(QStringLiteral("Export général (%1 fiches, %2 Mo)")
                     .arg(tous.size()).arg(QFileInfo(sortie).size() / 1e6, 0, 'f', 0),
                 general, grepTous, QStringLiteral("<= 2 x"), general <= 2 * grepTous);
 
     struct rusage u {};
     getrusage(RUSAGE_SELF, &u);
     const double mo = u.ru_maxrss / 1024.0;
-    ok &= ligne(QStringLiteral("Mémoire maximale du programme"), mo, 150, QStringLiteral("< 150 Mo"), mo < 150, "Mo");
+    ok &= ligne(QStringLiteral("Bilans : mémoire maximale"), mo, 150, QStringLiteral("< 150 Mo"), mo < 150, "Mo");
     return ok ? 0 : 1;
 }
