@@ -157,6 +157,12 @@ TEST_F(Rapports, GroupeTroisLignes)
     EXPECT_TRUE(t[5].police.endsWith(QStringLiteral(" 10.00")));
     EXPECT_NE(t[5].police, t[2].police);   // Helvetica-Oblique
 
+    // The document's properties: the settings' author and producer.
+    const FichierPDF f(chemin());
+    EXPECT_TRUE(f.octets().contains("/Producer (" + vers1252(d.ctx().config.pdfProducteur) + ")"));
+    EXPECT_TRUE(f.octets().contains("/Author (" + vers1252(d.ctx().config.auteurNom) + ")"));
+    EXPECT_TRUE(f.octets().contains("/Title (Rallye Lecture)"));
+    EXPECT_TRUE(f.octets().contains("/Creator (" + vers1252(QStringLiteral("Créé par le logiciel OKA6")) + ")"));
     const QString texte = texteExtrait(chemin());
     EXPECT_TRUE(texte.contains(QStringLiteral("Pâquerettes"))) << texte.toStdString();
     EXPECT_TRUE(texte.contains(QStringLiteral("Moyennes générales")));
