@@ -758,6 +758,8 @@ public:
     explicit Sortie(QSaveFile& f) : fichier_(f), tampon_(kTaille) {}
     void ajoute(const char* d, size_t n)
     {
+        if (n == 0)
+            return;
         if (n_ + n > tampon_.size()) {
             vide();
             if (n > tampon_.size()) {   // a very long piece goes straight out
@@ -1093,7 +1095,7 @@ ResultatExport ExportGeneral(const Contexte& ctx, const QString& sep, const QStr
             // first, then converted as a whole (a mark's trailing blank before
             // it makes " ;"); any other goes straight out, written-out marks
             // holding nothing the conversion changes.
-            const bool entier = conv.pointVirgule() && std::memchr(det.d, ';', det.n);
+            const bool entier = conv.pointVirgule() && det.n > 0 && std::memchr(det.d, ';', det.n);
             if (entier) {
                 detail.clear();
                 for (size_t i = 0; i < det.n; ++i) {
