@@ -7,8 +7,11 @@
 #include "Enregistrement.h"
 #include "Interaction.h"
 #include "Interrogation.h"
+#include "Menu_Professeur.h"
+#include "NombresVB.h"
 #include "Notation.h"
 #include "Questionnaire.h"
+#include "frmTip.h"
 
 #include <QDate>
 
@@ -92,9 +95,29 @@ void OuvreBilanEleve(Choix_Eleve&)
 {
 }
 
-bool OuvreMenuProfesseur(Choix_Eleve&)
+// The tip of the day first while [ASTUCE] is missing, empty or 1, then the
+// teacher menu for the current group. A new school year or the updater start
+// confirmed in the menu ends the program here, at once.
+bool OuvreMenuProfesseur(Choix_Eleve& fenetre)
 {
-    return false;
+    Contexte& ctx = fenetre.contexte();
+    const QString astuce = LitCle(QStringLiteral("[ASTUCE]"), ChargeFichier(ctx.cheminParam()));
+    if (astuce.isEmpty() || ValEntier(astuce) == 1) {
+        frmTip tip(ctx, &fenetre);
+        ui().ouvreModal(&tip);
+    }
+    ctx.transfert = NumeroGroupe(fenetre.groupeCourant());
+    bool fin = false;
+    {
+        Menu_Professeur menu(ctx, &fenetre);
+        ui().ouvreModal(&menu);
+        fin = menu.finProgramme();
+    }
+    if (fin) {
+        fenetre.termine();
+        return false;
+    }
+    return true;
 }
 
 void OuvreParametresDepot(Choix_Eleve&)
