@@ -33,8 +33,10 @@ const QString kLectureSeule = QStringLiteral(
 const QString kEchec = QStringLiteral(
     "Le fichier chemins.txt n'a pas pu être écrit dans le dossier du logiciel : les chemins n'ont pas été "
     "modifiés.\nVérifiez que ce dossier est accessible en écriture, puis recommencez.");
-const QString kACreer = QStringLiteral(
-    "Ces dossiers n'existent pas encore ; le logiciel les créera à son prochain lancement :\n");
+const QString kACreer = QStringLiteral("Ces dossiers n'existent pas encore :\n");
+const QString kACreerSuite = QStringLiteral(
+    "\nAu prochain lancement, le logiciel demandera s'il doit s'arrêter : répondez Non et il les créera.\n"
+    "Pensez à copier d'abord le dossier des Bilans à son nouvel emplacement.");
 const QString kNonInscriptible = QStringLiteral(
     "Le logiciel ne pourra pas enregistrer ses fichiers dans ce dossier, qui est protégé en écriture :\n");
 const QString kQuandMeme = QStringLiteral("\nVoulez-vous enregistrer ce chemin quand même ?");
@@ -245,7 +247,8 @@ void DossiersInstall::applique()
     const QString t = enregistrement();
     // The folders are stored as typed. Those that cannot serve are said now,
     // while the teacher can still correct them: a folder that does not exist
-    // yet is created at the next start; one that exists but cannot be
+    // yet is named (the next start asks about it and creates it); one that
+    // exists but cannot be
     // written to is stored only when the teacher confirms it.
     QStringList aCreer;
     for (int i = 0; i < NB_LIGNES; ++i) {
@@ -272,7 +275,8 @@ void DossiersInstall::applique()
         return;
     }
     if (!aCreer.isEmpty())
-        ui().message(this, windowTitle(), kACreer + aCreer.join(QLatin1Char('\n')), Icone::Information, Boutons::Ok);
+        ui().message(this, windowTitle(), kACreer + aCreer.join(QLatin1Char('\n')) + kACreerSuite, Icone::Information,
+                     Boutons::Ok);
     ui().message(this, windowTitle(), kPrisEnCompte, Icone::Information, Boutons::Ok);
 }
 
