@@ -9,6 +9,7 @@
 #include "Lanceur.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -34,6 +35,12 @@ const QString kEchec = QStringLiteral(
     "Le fichier chemins.txt n'a pas pu être écrit dans le dossier du logiciel : les chemins n'ont pas été "
     "modifiés.\nVérifiez que ce dossier est accessible en écriture, puis recommencez.");
 const QString kACreer = QStringLiteral("Ces dossiers n'existent pas encore :\n");
+const QString kCreerMaintenant = QStringLiteral("\nVoulez-vous que le logiciel les crée maintenant ?");
+const QString kCopieBilans = QStringLiteral(
+    "\nLe dossier des Bilans recevra une copie des groupes, élèves et bilans actuels.");
+const QString kCopieImpossible = QStringLiteral(
+    "Les groupes, élèves et bilans n'ont pas pu être copiés dans :\n");
+const QString kPasModifies = QStringLiteral("\nLes chemins n'ont pas été modifiés.");
 const QString kACreerSuite = QStringLiteral(
     "\nAu prochain lancement, le logiciel demandera s'il doit s'arrêter : répondez Non et il les créera.\n"
     "Pensez à copier d'abord le dossier des Bilans à son nouvel emplacement.");
@@ -57,6 +64,36 @@ QString natif(const QString& dossier)
     if (!d.endsWith(QDir::separator()))
         d += QDir::separator();
     return d;
+}
+
+// Copies every file and folder under `de` into `vers`, which must not exist
+// yet. The copy is made beside under a temporary name and renamed at the
+// end, so that `vers` holds either the whole copy or nothing.
+bool copieDossier(const QString& de, const QString& vers)
+{
+    QString cible = vers;
+    while (cible.endsWith(QLatin1Char('/')))
+        cible.chop(1);
+    const QString parent = QFileInfo(cible).absolutePath() + QLatin1Char('/');
+    if (!DossierExiste(parent) && !CreeDossier(parent))
+        return false;
+    const QString temp = cible + QStringLiteral(".copie-oka6");
+    QDir(temp).removeRecursively();
+    bool ok = QDir().mkpath(temp);
+    QDirIterator it(de, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (ok && it.hasNext()) {
+        const QString f = it.next();
+        const QString rel = QDir(de).relativeFilePath(f);
+        if (it.fileInfo().isDir())
+            ok = QDir().mkpath(temp + QLatin1Char('/') + rel);
+        else
+            ok = QFile::copy(f, temp + QLatin1Char('/') + rel);
+        ui().evenements();
+    }
+    ok = ok && QDir().rename(temp, cible);
+    if (!ok)
+        QDir(temp).removeRecursively();
+    return ok;
 }
 
 bool protegeEnEcriture(const QString& fichier)
@@ -246,23 +283,46 @@ void DossiersInstall::applique()
     }
     const QString t = enregistrement();
     // The folders are stored as typed. Those that cannot serve are said now,
-    // while the teacher can still correct them: a folder that does not exist
-    // yet is named (the next start asks about it and creates it); one that
-    // exists but cannot be
-    // written to is stored only when the teacher confirms it.
-    QStringList aCreer;
+    // while the teacher can still correct them: the folders that do not
+    // exist yet can be created at once (the establishment folder then
+    // receives a copy of the current one, as the teacher is told to do by
+    // hand); otherwise the next start asks about them and creates them. A
+    // folder that exists but cannot be written to is stored only when the
+    // teacher confirms it.
+    QList<int> aCreer;
+    QStringList textes;
     for (int i = 0; i < NB_LIGNES; ++i) {
         if (saisies_[i]->text() == defauts_[i] || saisies_[i]->text().trimmed().isEmpty())
             continue;
         const QString dossier = RemplaceJokers(saisies_[i]->text(), ctx_);
         const QFileInfo fi(dossier);
         if (!fi.isDir()) {
-            aCreer << saisies_[i]->text();
+            aCreer << i;
+            textes << saisies_[i]->text();
         } else if (!fi.isWritable()) {
             if (ui().message(this, windowTitle(), kNonInscriptible + saisies_[i]->text() + kQuandMeme,
                              Icone::Avertissement, Boutons::OuiNon)
                 != Reponse::Oui)
                 return;
+        }
+    }
+    if (!aCreer.isEmpty()) {
+        const QString question = kACreer + textes.join(QLatin1Char('\n')) + kCreerMaintenant
+            + (aCreer.first() == 0 ? kCopieBilans : QString());
+        if (ui().message(this, windowTitle(), question, Icone::Question, Boutons::OuiNon) == Reponse::Oui) {
+            Sablier sablier;
+            for (int i : aCreer) {
+                const QString dossier = RemplaceJokers(saisies_[i]->text(), ctx_);
+                if (i == 0 && !copieDossier(ctx_.dossierEtablissement, dossier)) {
+                    ui().message(this, windowTitle(), kCopieImpossible + saisies_[i]->text() + kPasModifies,
+                                 Icone::Avertissement, Boutons::Ok);
+                    return;
+                }
+                if (i != 0 && !CreeDossier(dossier))
+                    return;   // CreeDossier has said why
+            }
+            aCreer.clear();
+            textes.clear();
         }
     }
     bool ok = true;
@@ -275,7 +335,7 @@ void DossiersInstall::applique()
         return;
     }
     if (!aCreer.isEmpty())
-        ui().message(this, windowTitle(), kACreer + aCreer.join(QLatin1Char('\n')) + kACreerSuite, Icone::Information,
+        ui().message(this, windowTitle(), kACreer + textes.join(QLatin1Char('\n')) + kACreerSuite, Icone::Information,
                      Boutons::Ok);
     ui().message(this, windowTitle(), kPrisEnCompte, Icone::Information, Boutons::Ok);
 }

@@ -111,7 +111,7 @@ TEST_F(Dossiers, LesDeuxPrereglagesEtLeursOctetsExacts)
     for (const auto& c : cas) {
         ouvre();
         clic(QString::fromLatin1(c.bouton));
-        applique({QString()});   // the folders do not exist yet: said first
+        applique({QString(), QString()});   // the folders do not exist yet: not created now, said
         EXPECT_EQ(octets(), c.fichier) << c.bouton;
     }
     // Read back by a new visit, shown as stored.
@@ -119,10 +119,42 @@ TEST_F(Dossiers, LesDeuxPrereglagesEtLeursOctetsExacts)
     EXPECT_EQ(s(1)->text(), QStringLiteral("{tmp}OKA6_Sorties\\"));
 }
 
-TEST_F(Dossiers, LePrereglageUSBEstCeQueLeDemarrageUtiliseEnSuite)
+const QString kQuestionUSB = QStringLiteral(
+    "Ces dossiers n'existent pas encore :\n{app}Bilans\\\n{app}Sorties\\\n{app}Tampon\\\n"
+    "Voulez-vous que le logiciel les crée maintenant ?\n"
+    "Le dossier des Bilans recevra une copie des groupes, élèves et bilans actuels.");
+
+// The checked road: the USB preset, the folders created at once with a copy
+// of the school, and the next start uses them without a question.
+TEST_F(Dossiers, LePrereglageUSBCreeLesDossiersEtLeDemarrageLesUtilise)
+{
+    d.ecrit(ctx().dossierEtablissement + QStringLiteral("param.txt"), QStringLiteral("[ASTUCE]0\r\n"));
+    d.ecrit(ctx().dossierEtablissement + QStringLiteral("0000_elv.txt"), QStringLiteral("[_NOM]Léa\r\n"));
+    d.ecrit(ctx().dossierEtablissement + QStringLiteral("vieux/eleves.txt"), QStringLiteral("x\r\n"));
+    const auto ecole = oka::test::arbre(ctx().dossierEtablissement);
+    ouvre();
+    clic(QStringLiteral("Btn_CleUSB"));
+    ui.attendMessage(kTitre, kQuestionUSB, Icone::Question, Boutons::OuiNon, Reponse::Oui);
+    applique();
+    EXPECT_EQ(oka::test::arbre(d.racine() + QStringLiteral("Bilans")), ecole);
+    EXPECT_EQ(oka::test::arbre(ctx().dossierEtablissement), ecole);   // the original stays
+    EXPECT_FALSE(QFileInfo::exists(d.racine() + QStringLiteral("Bilans.copie-oka6")));
+    // The next start: the three folders beside the program, no question.
+    Contexte suivant;
+    suivant.fixeDossierApplication(d.racine());
+    ASSERT_TRUE(ResoutDossiers(suivant));
+    EXPECT_EQ(suivant.dossierEtablissement, d.racine() + QStringLiteral("Bilans/"));
+    EXPECT_EQ(suivant.dossierDocuments, d.racine() + QStringLiteral("Sorties/"));
+    EXPECT_EQ(suivant.dossierTampon, d.racine() + QStringLiteral("Tampon/"));
+    for (const char* f : {"Bilans", "Sorties", "Tampon"})
+        EXPECT_TRUE(QFileInfo(d.racine() + QString::fromLatin1(f)).isDir()) << f;
+}
+
+TEST_F(Dossiers, SansCreationLeDemarrageDemandePuisCreeLesDossiers)
 {
     ouvre();
     clic(QStringLiteral("Btn_CleUSB"));
+    ui.attendMessage(kQuestionUSB, Reponse::Non);
     ui.attendMessage(kTitre,
                      QStringLiteral("Ces dossiers n'existent pas encore :\n{app}Bilans\\\n{app}Sorties\\\n"
                                     "{app}Tampon\\\nAu prochain lancement, le logiciel demandera s'il doit "
@@ -130,10 +162,10 @@ TEST_F(Dossiers, LePrereglageUSBEstCeQueLeDemarrageUtiliseEnSuite)
                                     "des Bilans à son nouvel emplacement."),
                      Icone::Information, Boutons::Ok, Reponse::Ok);
     applique();
+    EXPECT_FALSE(QFileInfo::exists(d.racine() + QStringLiteral("Bilans")));
     // The teacher copies the establishment folder as told; the next start
     // asks about the two others and, on No, creates them beside the program.
     QDir().mkpath(d.racine() + QStringLiteral("Bilans"));
-    d.ecrit(QStringLiteral("Bilans/param.txt"), QStringLiteral("[ASTUCE]1\r\n"));
     for (const char* f : {"Tampon", "Sorties"})
         ui.attendMessage(QStringLiteral("Le dossier ") + d.racine() + QString::fromLatin1(f)
                              + QStringLiteral("/ n'a pas été trouvé.\nUn disque distant n'est peut-être pas "
@@ -143,10 +175,25 @@ TEST_F(Dossiers, LePrereglageUSBEstCeQueLeDemarrageUtiliseEnSuite)
     suivant.fixeDossierApplication(d.racine());
     ASSERT_TRUE(ResoutDossiers(suivant));
     EXPECT_EQ(suivant.dossierEtablissement, d.racine() + QStringLiteral("Bilans/"));
-    EXPECT_EQ(suivant.dossierDocuments, d.racine() + QStringLiteral("Sorties/"));
-    EXPECT_EQ(suivant.dossierTampon, d.racine() + QStringLiteral("Tampon/"));
-    for (const char* f : {"Bilans", "Sorties", "Tampon"})
-        EXPECT_TRUE(QFileInfo(d.racine() + QString::fromLatin1(f)).isDir()) << f;
+    EXPECT_TRUE(QFileInfo(d.racine() + QStringLiteral("Sorties")).isDir());
+    EXPECT_TRUE(QFileInfo(d.racine() + QStringLiteral("Tampon")).isDir());
+}
+
+// A copy that cannot be made (the target's parent is a file) stores nothing.
+TEST_F(Dossiers, UneCopieImpossibleNeChangeRien)
+{
+    d.ecrit(QStringLiteral("fichier"), QStringLiteral("x"));
+    ouvre();
+    s(0)->setText(d.racine() + QStringLiteral("fichier/Bilans/"));
+    ui.attendMessage(QString(), Reponse::Oui);   // create now
+    ui.attendMessage(QString(), Reponse::Ok);    // CreeDossier's own message about the parent
+    ui.attendMessage(kTitre,
+                     QStringLiteral("Les groupes, élèves et bilans n'ont pas pu être copiés dans :\n") + d.racine()
+                         + QStringLiteral("fichier/Bilans/\nLes chemins n'ont pas été modifiés."),
+                     Icone::Avertissement, Boutons::Ok, Reponse::Ok);
+    clic(QStringLiteral("Btn_Ok"));
+    EXPECT_FALSE(QFileInfo::exists(chemins()));
+    EXPECT_FALSE(ui.resteAttentes());
 }
 
 TEST_F(Dossiers, SeulCeQuiDiffereEstEcritEtLesDefautsEffacentLeFichier)
