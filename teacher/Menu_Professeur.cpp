@@ -68,7 +68,7 @@ const QString kNonEffaces = QStringLiteral(
     "poste) :\n");
 const QString kRemiseAZero = QStringLiteral("La remise à zéro du logiciel a été effectuée.\n");
 const QString kArchiveDans = QStringLiteral(
-    "Les groupes, élèves et bilans de l'année écoulée sont conservés dans le fichier :\n");
+    "Les groupes, élèves et bilans effacés sont conservés dans le fichier :\n");
 const QString kRelancer = QStringLiteral("Vous devez maintenant le relancer.");
 const QString kMiseAJour = QStringLiteral(
     "Attention ! En réseau, le programme ne doit pas être actif sur les autres postes.\n"

@@ -107,8 +107,10 @@ void frmTip::construit()
     bas->addWidget(ok_);
     l->addLayout(bas);
     l->setSizeConstraint(QLayout::SetFixedSize);
+    // The keyboard starts on OK; Tab goes to the next tip, then the box.
     setTabOrder(ok_, suivante_);
     setTabOrder(suivante_, affiche_);
+    ok_->setFocus();
 
     connect(suivante_, &QPushButton::clicked, this, &frmTip::astuceSuivante);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);

@@ -55,7 +55,7 @@ QString finale(const QString& archive)
 {
     QString t = QStringLiteral("La remise à zéro du logiciel a été effectuée.\n");
     if (!archive.isEmpty())
-        t += QStringLiteral("Les groupes, élèves et bilans de l'année écoulée sont conservés dans le fichier :\n")
+        t += QStringLiteral("Les groupes, élèves et bilans effacés sont conservés dans le fichier :\n")
             + archive + QLatin1Char('\n');
     return t + QStringLiteral("Vous devez maintenant le relancer.");
 }
