@@ -91,8 +91,20 @@ void Travaille(Choix_Eleve& fenetre)
     fenetre.setCodeSelectionne(nouveau);
 }
 
-void OuvreBilanEleve(Choix_Eleve&)
+// The pupil's histogram, through the opener of the results part; a build
+// without it says so plainly.
+void OuvreBilanEleve(Choix_Eleve& fenetre)
 {
+    Contexte& ctx = fenetre.contexte();
+    if (!ctx.fenetres.histogramme) {
+        ui().message(&fenetre, fenetre.windowTitle(),
+                     QStringLiteral("Cette fenêtre n'est pas encore disponible dans cette version du logiciel."),
+                     Icone::Information, Boutons::Ok);
+        return;
+    }
+    ctx.transfert = QStringLiteral("[NOMFIC_BILAN]") + fenetre.fichierEleve() + CRLF + QStringLiteral("[NOM_ELEVE]")
+        + fenetre.nomSelectionne() + CRLF;
+    ctx.fenetres.histogramme(ctx, &fenetre);
 }
 
 // The tip of the day first while [ASTUCE] is missing, empty or 1, then the

@@ -245,6 +245,8 @@ TEST_F(Accueil, SansMotsDePasseToutFonctionneSansDialogue)
     EXPECT_TRUE(visible("Btn_Bilan"));
     EXPECT_TRUE(visible("Btn_changer"));
     QTest::mouseClick(c("Btn_Travailler"), Qt::LeftButton);
+    // No histogram in this build: said plainly.
+    ui.attendMessage(QStringLiteral("Cette fenêtre n'est pas encore disponible dans cette version du logiciel."));
     QTest::mouseClick(c("Btn_Bilan"), Qt::LeftButton);
     // The teacher button: the tip, then the menu, without any password.
     QStringList ouvertes;

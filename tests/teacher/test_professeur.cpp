@@ -116,4 +116,22 @@ TEST_F(Professeur, UneNouvelleAnneeTermineLeProgramme)
     EXPECT_FALSE(ui.resteAttentes());
 }
 
+// The results button hands the pupil over to the histogram's opener.
+TEST_F(Professeur, LeBoutonBilanOuvreLHistogrammeDeLEleve)
+{
+    p.d.ecrit(QStringLiteral("etablissement/0003_elv.txt"),
+              QStringLiteral("[_NOM]Inès\r\n[_AFA]\r\n[DT]20261201|[FC]100oka6_000A.zip|[DET]j0-|[SC]100\r\n"));
+    w = p.accueil();
+    QString recu;
+    ctx().fenetres.histogramme = [&](Contexte& c, QWidget* parent) {
+        EXPECT_EQ(parent, w.get());
+        recu = c.transfert;
+    };
+    QTest::mouseClick(w->plaque(3), Qt::LeftButton);
+    clic(w.get(), "Btn_Bilan");
+    EXPECT_EQ(recu, QStringLiteral("[NOMFIC_BILAN]") + ctx().dossierEtablissement
+                        + QStringLiteral("0003_elv.txt\r\n[NOM_ELEVE]Inès\r\n"));
+    w->close();
+}
+
 } // namespace
