@@ -13,7 +13,9 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -431,6 +433,22 @@ TEST_F(Menu, UnFichierEcritParUnAutrePostePendantLEffacementEstEfface)
     clic(Menu_Professeur::NouvelleAnnee);
     EXPECT_TRUE(ecrit);
     EXPECT_EQ(oka::test::noms(etab()), QStringList{QStringLiteral("param.txt")});
+}
+
+// The real message box of the new year's first question: Enter answers No.
+TEST(Confirmation, EntreeRepondNonALaQuestionDArret)
+{
+    InteractionQt reel;
+    bool vu = false;
+    QTimer::singleShot(0, [&] {
+        auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(b, nullptr);
+        vu = true;
+        EXPECT_EQ(b->defaultButton(), b->button(QMessageBox::No));
+        QTest::keyClick(b, Qt::Key_Return);
+    });
+    EXPECT_EQ(reel.message(nullptr, kTitre, kConfirme, Icone::Erreur, Boutons::OuiNon), Reponse::Non);
+    EXPECT_TRUE(vu);
 }
 
 // ------------------------------------------------------------ export
