@@ -102,11 +102,15 @@ def mode_ftp(args):
         chemin_cert, chemin_cle = certificat(args.dossier_tls or os.path.dirname(os.path.abspath(args.racine)))
         lignes.append("CERTIFICAT " + chemin_cert)
 
+    encodage = args.encodage
+
     class Gestion(base):
-        pass
+        # pyftpdlib reads every command line as UTF-8; the test may ask for
+        # another encoding (Windows-1252 user names and passwords).
+        def decode(self, octets):
+            return octets.decode(encodage, self.unicode_errors)
 
     Gestion.authorizer = autorisations
-    Gestion.encoding = args.encodage
     Gestion.use_sendfile = False
     Gestion.passive_ports = None
     Gestion.timeout = 60
