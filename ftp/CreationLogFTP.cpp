@@ -118,6 +118,9 @@ CreationLogFTP::CreationLogFTP(const Contexte& ctx, QWidget* parent)
     aide_ = new QLabel(this);
     aide_->setObjectName(QStringLiteral("Etiq_Aide"));
     aide_->setWordWrap(true);
+    // Room for the hint is kept, so that the window does not jump when it shows.
+    aide_->setMinimumHeight(2 * aide_->fontMetrics().lineSpacing() + 4);
+    aide_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QPalette rouge = aide_->palette();
     rouge.setColor(QPalette::WindowText, QColor(160, 0, 0));
     aide_->setPalette(rouge);
