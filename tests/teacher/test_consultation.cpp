@@ -102,6 +102,7 @@ TEST_F(Impression, LesLignesSontImprimeesDansLOrdreDeLaListe)
     for (const QString& l : lignes)
         w.ajoute(l);
     imprime(w);
+    oka::test::capture(&w, QStringLiteral("consultation"));
     pdfValide();
     const QStringList lus = lignesPdf(pdf);
     ASSERT_EQ(lus.size(), lignes.size());
