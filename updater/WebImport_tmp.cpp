@@ -1,0 +1,2 @@
+#include "WebImport.h"
+namespace oka { void MontreTelechargement(Contexte&, QWidget*, Horloge, bool) {} }
