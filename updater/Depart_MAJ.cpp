@@ -166,6 +166,10 @@ void Depart_MAJ::recherche()
         largeurBarre(total > 0 ? 1 + pas * (double(barreMax_->width()) / total) : 1);
     };
     const Installation::Issue issue = installation.installe(vue);
+    // Without any archive in MAJ/ the installation itself says nothing; the
+    // status line still tells the teacher that there is nothing new.
+    if (issue == Installation::Issue::RienAFaire)
+        etiq_->setText(QStringLiteral("Pas de nouvelle mise à jour."));
 
     listeMAJ_->clear();
     listeMAJ_->addItems(installation.aInstaller());

@@ -1,2 +1,0 @@
-#include "WebImport.h"
-namespace oka { void MontreTelechargement(Contexte&, QWidget*, Horloge, bool) {} }
