@@ -10,6 +10,8 @@
 #include "WebImport.h"
 
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -121,6 +123,14 @@ Depart_MAJ::Depart_MAJ(Contexte& ctx, QWidget* parent, Horloge horloge)
 
 bool Depart_MAJ::demarre()
 {
+    // Archives whose download was cut by the end of an earlier run: their
+    // temporary names older than a minute are swept.
+    const QDateTime avant = QDateTime::currentDateTime().addSecs(-60);
+    for (const QString& f : listeFichiers(ctx_.dossierMAJ, QStringLiteral("*.part"))) {
+        const QFileInfo fi(ctx_.dossierMAJ + f);
+        if (fi.lastModified() < avant)
+            QFile::remove(fi.filePath());
+    }
     const QString tampon = ctx_.dossierTampon;
     if (DossierExiste(tampon))
         return true;

@@ -55,6 +55,7 @@ WebImport::WebImport(const Contexte& ctx, const QString& parametres, QWidget* pa
     btnFermer_->setObjectName(QStringLiteral("Btn_Fermer"));
     for (QPushButton* b : {btnConnecter_, btnFermer_}) {
         b->setMinimumSize(120, 32);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         b->setAccessibleName(b->text().remove(QLatin1Char('&')));
     }
 
@@ -70,6 +71,7 @@ WebImport::WebImport(const Contexte& ctx, const QString& parametres, QWidget* pa
     // Both buttons take the same place: one is shown at a time.
     auto* bas = new QHBoxLayout;
     bas->addWidget(etiq_, 1);
+    bas->addStretch(0);
     bas->addWidget(btnConnecter_);
     bas->addWidget(btnFermer_);
     auto* v = new QVBoxLayout(this);

@@ -220,3 +220,25 @@ TEST_F(Programme, ActualiseurLanceDansSonDossier)
 }
 
 } // namespace
+
+namespace {
+
+// At start the buffer is created and the temporary names of downloads cut
+// by an earlier run are swept (a download under way, less than a minute
+// old, is left alone).
+TEST(Depart, CreeLeTamponEtBalaieLesTelechargementsInterrompus)
+{
+    InteractionTest ui;
+    DossierMAJ m;
+    QDir(m.tampon()).removeRecursively();
+    m.d.ecrit("MAJ/E-0001.zip.part", "vieux");
+    dateFichier(m.maj() + "E-0001.zip.part", QDateTime::currentDateTime().addSecs(-3600));
+    m.d.ecrit("MAJ/E-0002.zip.part", "récent");
+    Depart_MAJ fenetre(m.ctx(), nullptr, horlogeTest());
+    EXPECT_TRUE(fenetre.demarre());
+    EXPECT_TRUE(QFileInfo(m.tampon()).isDir());
+    EXPECT_FALSE(m.d.existe("MAJ/E-0001.zip.part"));
+    EXPECT_TRUE(m.d.existe("MAJ/E-0002.zip.part"));
+}
+
+} // namespace
