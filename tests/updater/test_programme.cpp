@@ -208,6 +208,7 @@ TEST_F(Programme, ActualiseurLanceDansSonDossier)
         EXPECT_EQ(m.d.lit(ressources + "niveaux.txt"), "CP\r\nCE1\r\nCE2\r\nCM1\r\nCM2\r\nCOL\r\n");
         EXPECT_EQ(m.d.lit(ressources + "libelles.txt"), "version de l'enseignant");
         EXPECT_FALSE(QFileInfo::exists(ressources + "perime.txt"));
+        EXPECT_EQ(m.d.lit("documentation/eleves/guide.txt"), "Guide de l'eleve");
         EXPECT_EQ(m.d.lit("MAJ/MAJ_Installees.dat"), "E-0001.zip\r\nE-0002.zip\r\n");
         EXPECT_EQ(m.d.lit("MAJ/MAJ_Telechargees.dat"), "E-0000.zip\r\nE-0001.zip\r\nE-0002.zip\r\n");
         EXPECT_EQ(lignesIndex(m.ctx()).size(), 3);
