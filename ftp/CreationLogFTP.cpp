@@ -6,12 +6,14 @@
 #include "Interaction.h"
 #include "ParametresFTP.h"
 
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QValidator>
 #include <QVBoxLayout>
@@ -148,6 +150,14 @@ CreationLogFTP::CreationLogFTP(const Contexte& ctx, QWidget* parent)
 
     AppliqueApparence(this, ctx_);
     setWindowTitle(windowTitle() + QStringLiteral("Paramètres de connexion au serveur de dépôt."));
+    // Wide enough for the whole caption in a window manager's bold title
+    // font, within the screen.
+    QFont police = font();
+    police.setBold(true);
+    int largeur = QFontMetrics(police).horizontalAdvance(windowTitle()) + 120;
+    if (const QScreen* ecran = screen())
+        largeur = qMin(largeur, ecran->availableGeometry().width() - 40);
+    setMinimumWidth(largeur);
     charge();
     for (QLineEdit* s : saisies_)
         s->setValidator(new ValidateurParametre(s, [this] {

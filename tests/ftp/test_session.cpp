@@ -178,6 +178,19 @@ TEST_F(Session, LesEchecsOntLeurCode)
         EXPECT_FALSE(f.connecte(s.hote(), QStringLiteral("depot"), QStringLiteral("motdepasse\r\nDELE x")));
         EXPECT_EQ(f.codeErreur(), 3);
     }
+    {
+        // A folder that cannot be entered leaves the session in the
+        // server's default folder, where a listing still runs.
+        SessionFTP f;
+        ASSERT_TRUE(f.connecte(s.hote(), QStringLiteral("depot"), QStringLiteral("motdepasse")));
+        EXPECT_FALSE(f.entreDossier(QStringLiteral("/absent/")));
+        EXPECT_EQ(f.dossier(), QString());
+        QList<EntreeFTP> e;
+        ASSERT_TRUE(f.liste(e));
+        EXPECT_EQ(tailles(e), (QMap<QString, qint64>{{QStringLiteral("bilans/"), -1},
+                                                     {QStringLiteral("maj/"), -1},
+                                                     {QStringLiteral("oka6q/"), -1}}));
+    }
     SessionFTP f;
     ASSERT_TRUE(f.connecte(s.hote(), QStringLiteral("depot"), QStringLiteral("motdepasse")));
     ASSERT_TRUE(f.entreDossier(QStringLiteral("/maj/")));
