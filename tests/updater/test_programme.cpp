@@ -243,3 +243,38 @@ TEST(Depart, CreeLeTamponEtBalaieLesTelechargementsInterrompus)
 }
 
 } // namespace
+
+namespace {
+
+// A script the loader cannot take ends the updater from its start window;
+// the download window closed without connecting still logs its dashes.
+TEST(Depart, ScriptTropLongTermineLeProgramme)
+{
+    InteractionTest ui;
+    DossierMAJ m;
+    const QString src = m.racine() + "src/";
+    QDir().mkpath(src);
+    {
+        QFile f(src + NOM_SCRIPT);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray bloc(1024 * 1024, '\n');
+        for (int i = 0; i <= 64; ++i)
+            f.write(bloc);
+    }
+    CompresseDossier(src, m.maj() + "E-0001.zip");
+    ui.pilote("WebImport", [](QDialog* f) { f->reject(); });
+    ui.attendMessage("Arrêt du programme",
+                     "Le fichier " + m.tampon() + NOM_SCRIPT
+                         + " est trop long pour être chargé dans une chaîne de script. Erreur sur Fn_ChargeScript",
+                     Icone::Erreur, Boutons::Ok, Reponse::Ok);
+    Depart_MAJ fenetre(m.ctx(), nullptr, horlogeTest());
+    ASSERT_TRUE(fenetre.demarre());
+    fenetre.show();
+    enfant<QPushButton>(&fenetre, "Btn_Rechercher")->click();
+    EXPECT_TRUE(fenetre.arret());
+    EXPECT_FALSE(fenetre.isVisible());
+    EXPECT_FALSE(m.d.existe("MAJ/MAJ_Installees.dat"));
+    EXPECT_TRUE(m.d.lit("MAJ/LOG_Historique_2026.txt").endsWith(";\r\n-------------------------\r\n"));
+}
+
+} // namespace
