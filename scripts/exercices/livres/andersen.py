@@ -91,7 +91,7 @@ LIVRE = Livre(
                   "- Il est en or",
                   "- Il est tout petit"),
                 Q("Comment est le petit qui en sort ?",
-                  "+ Grand, gris et laid // Oui : il ne ressemble pas du tout à ses frères.",
+                  "+ Grand et très laid // Oui : il ne ressemble pas du tout à ses frères.",
                   "- Jaune et tout rond",
                   "- Noir avec une tache blanche",
                   "- Tout petit et très beau"),

@@ -45,7 +45,7 @@ LIVRE = Livre(
             "Les Frères de Mowgli", "Première histoire", imagedebut="Rocher.jpg",
             questions=[
                 Q("Pourquoi les loups méprisent-ils Tabaqui ?",
-                  "+ C'est un chacal qui vit de restes // Oui : on l'appelle le Lèche-Plat.",
+                  "+ C'est un chacal qui vit de restes // Oui : il fouille les tas d'ordures et colporte des histoires.",
                   "- C'est un tigre qui boite",
                   "- Il a volé les petits de Mère Louve",
                   "- Il a peur de l'eau"),

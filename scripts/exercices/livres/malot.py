@@ -171,7 +171,7 @@ LIVRE = Livre(
             "La famille Acquin", "Première partie, chapitres 18 à 21",
             questions=[
                 Q("Comment finit Vitalis ?",
-                  "+ Il meurt de froid une nuit d'hiver // Oui : par une nuit de grand froid, tout près de Paris.",
+                  "+ Il meurt de froid une nuit d'hiver // Oui : tout près de Paris, épuisé et sans abri.",
                   "- Il retourne en prison",
                   "- Il devient très riche",
                   "- Il part chanter en Italie"),
@@ -237,7 +237,7 @@ LIVRE = Livre(
                   garde_ordre=True),
                 Q("Qui est «le magister» ?",
                   "+ Un vieux mineur très savant // Oui : il connaît la mine et rassure ses compagnons.",
-                  "- Le maître d'école de Varses",
+                  "- Le chef des gendarmes de Varses",
                   "- Le propriétaire de la mine",
                   "- Un médecin de la ville"),
             ]),
