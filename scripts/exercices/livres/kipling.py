@@ -36,6 +36,7 @@ LIVRE = Livre(
     qcommentaires=[
         "Six histoires du livre, un questionnaire par histoire, dans l'ordre du livre ; la septième (les animaux de l'armée) n'est pas questionnée.",
         "Les trois premières histoires racontent la vie de Mowgli : il faut les lire dans l'ordre.",
+        "Une question attend deux réponses : le nombre de réponses attendues s'affiche.",
         "Les questions suivent le texte de Kipling et non le dessin animé : Mowgli ne part pas avec une petite fille à la fin.",
     ],
     pages="Environ 250",

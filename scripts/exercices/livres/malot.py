@@ -33,7 +33,7 @@ LIVRE = Livre(
     qcommentaires=[
         "Le roman a deux parties ; le questionnaire les suit en sept lectures.",
         "Les éditions abrégées coupent certains épisodes : il faut lire le texte intégral.",
-        "Certaines questions attendent deux réponses : le nombre de réponses attendues s'affiche.",
+        "Une question attend deux réponses : le nombre de réponses attendues s'affiche.",
         "Le guide de lecture (Guide_de_lecture.rtf) se lit avec tout traitement de texte.",
     ],
     pages="Environ 500",

@@ -33,7 +33,7 @@ LIVRE = Livre(
     qcommentaires=[
         "Six lectures : le premier acte, très long, en deux parties, puis un acte par lecture.",
         "Les questions portent sur l'action et sur quelques répliques célèbres ; "
-        "certaines attendent deux réponses : le nombre de réponses attendues s'affiche.",
+        "une question attend deux réponses : le nombre de réponses attendues s'affiche.",
         "Le guide de lecture (Guide_de_lecture.rtf) se lit avec tout traitement de texte.",
     ],
     pages="Environ 250",
@@ -191,10 +191,10 @@ LIVRE = Livre(
                   "- Il espionne de Guiche pour le compte du roi",
                   "- Il rentre voir Ragueneau"),
                 Q("Qui arrive au camp, dans un carrosse ?",
-                  "+ Roxane // Oui : elle a passé les lignes ennemies, avec Ragueneau pour cocher.",
+                  "+ Roxane // Oui : elle a traversé les lignes espagnoles pour venir voir Christian.",
+                  "+ Ragueneau // Oui : c'est lui qui conduit le carrosse, en cocher.",
                   "- Le roi",
-                  "- La duègne",
-                  "- Le Bret"),
+                  "- La duègne"),
                 Q("Que cache le carrosse ?",
                   "+ Un repas // Oui : de quoi manger et boire ; les cadets affamés font un festin.",
                   "- Des armes",

@@ -32,7 +32,7 @@ LIVRE = Livre(
     qcommentaires=[
         "Les 45 chapitres du roman sont groupés en sept lectures de cinq à huit chapitres.",
         "Axel raconte lui-même l'aventure : le «je» du récit, c'est lui.",
-        "Certaines questions attendent deux réponses : le nombre de réponses attendues s'affiche.",
+        "Une question attend deux réponses : le nombre de réponses attendues s'affiche.",
     ],
     pages="Environ 320",
     niveau="COL 5e-4e",
@@ -108,6 +108,11 @@ LIVRE = Livre(
         Chapitre(
             "Le cratère du Sneffels", "Chapitres 16 à 22", imagedebut="Volcan.jpg",
             questions=[
+                Q("Qui descend dans le cratère avec le professeur Lidenbrock ?",
+                  "+ Axel // Oui : bien malgré lui !",
+                  "+ Hans // Oui : le guide, toujours calme, porte une grande partie du matériel.",
+                  "- Graüben // Non : elle attend Axel à Hambourg.",
+                  "- M. Fridriksson // Non : il est resté à Reykjavik."),
                 Q("Que trouvent-ils au fond du cratère ?",
                   "+ Trois cheminées // Oui : il faut savoir laquelle prendre.",
                   "- Un lac de feu",
