@@ -107,6 +107,10 @@ public:
     int codeErreur() const { return erreur().code; }
     QString descriptionErreur() const { return erreur().description; }
 
+    // Other timeouts than the ones above, in seconds (for tests that look
+    // at a stalled server without waiting for the real delays).
+    void fixeDelais(int connexionS, int reponseS, int inactiviteS);
+
     // Extra certificate authorities (a PEM file) trusted for TLS, besides
     // the system's: for a server with its own authority, and for tests.
     void fixeAutorites(const QString& fichierPEM);
