@@ -350,8 +350,11 @@ void Bilan::exporteGeneral()
     const QString chemin = ctx_.dossierDocuments + kNomGeneral;
     ResultatExport r;
     {
+        // The export lets window events run: the window takes no click meanwhile.
         Sablier sablier;
+        setEnabled(false);
         r = ExportGeneral(ctx_, SeparateurCSV(ctx_), chemin);
+        setEnabled(true);
     }
     if (r == ResultatExport::AucunBilan) {
         ui().message(this, windowTitle(), QStringLiteral("Aucun bilan n'a été trouvé"), Icone::Information,

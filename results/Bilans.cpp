@@ -4,6 +4,7 @@
 #include "Enregistrement.h"
 #include "Fichiers.h"
 #include "IndexQuestionnaires.h"
+#include "Interaction.h"
 #include "LigneCSV.h"
 #include "NombresVB.h"
 
@@ -1041,7 +1042,11 @@ ResultatExport ExportGeneral(const Contexte& ctx, const QString& sep, const QStr
     QByteArray dernierRoman, dernierTitre;   // consecutive lines mostly name the same novel
     QByteArray octets, eleve;
     std::string detail;
+    int lus = 0;
     for (const QString& nomFichier : fichiers) {
+        // Pending window events run now and then, so that the window repaints.
+        if (++lus % 256 == 0)
+            ui().evenements();
         const QString gg = nomFichier.left(2);
         auto g = groupes.find(gg);
         if (g == groupes.end())

@@ -198,7 +198,7 @@ bool EcritCSV(const QString& chemin, const QStringList& rangees);
 enum class ResultatExport { AucunBilan, Ecrit, Echec };
 // The general export of every pupil file of the establishment folder into
 // `chemin` with separator `sep`. Streams the file: memory stays small
-// whatever the number of entries.
+// whatever the number of entries. Pending window events run every 256 files.
 ResultatExport ExportGeneral(const Contexte& ctx, const QString& sep, const QString& chemin);
 
 // The question asked after an export.
