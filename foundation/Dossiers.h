@@ -18,6 +18,11 @@ bool ResoutDossiers(Contexte& ctx);
 // buffer, documents), with the rule of BalayeTemporaires. Returns how many.
 int BalayeDossiers(const Contexte& ctx);
 
+// A folder value of chemins.txt as the program uses it: "{app}" and "{tmp}"
+// replaced by the application and temporary folders, '\\' read as '/', a
+// relative path taken under the application folder, a final '/' added.
+QString RemplaceJokers(QString valeur, const Contexte& ctx);
+
 // Reads param.txt of the establishment folder, creating it with its defaults
 // when missing; returns the record text.
 QString ChargeParametres(const Contexte& ctx);
