@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace oka {
@@ -385,11 +386,12 @@ bool Choix_Eleve::demarre()
         return false;
     if (!conversion(QStringLiteral("00_grp.txt"), &ConvertitFormatIntermediaire))
         return false;
-    // 9. The about box for two seconds.
-    auto* apropos = new frmSplash(ctx_, 2000, this);
-    apropos->setAttribute(Qt::WA_DeleteOnClose);
-    apropos->setModal(false);
-    ui().montre(apropos);
+    // 9. The about box for two seconds. It is built and shown just after the
+    // sign-in window has been painted for the first time (it covers that
+    // window, which a pupil sees a few milliseconds sooner: building the box
+    // costs about a tenth of a start), or after 300 ms when no paint comes.
+    aproposAttendu_ = true;
+    QTimer::singleShot(300, this, &Choix_Eleve::montreAPropos);
     // 10-16.
     reinitialise();
     return true;
@@ -905,6 +907,24 @@ void Choix_Eleve::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     centre();
+}
+
+void Choix_Eleve::paintEvent(QPaintEvent* e)
+{
+    QDialog::paintEvent(e);
+    if (aproposAttendu_)
+        QMetaObject::invokeMethod(this, &Choix_Eleve::montreAPropos, Qt::QueuedConnection);
+}
+
+void Choix_Eleve::montreAPropos()
+{
+    if (!aproposAttendu_ || arrete_)
+        return;
+    aproposAttendu_ = false;
+    auto* apropos = new frmSplash(ctx_, 2000, this);
+    apropos->setAttribute(Qt::WA_DeleteOnClose);
+    apropos->setModal(false);
+    ui().montre(apropos);
 }
 
 void Choix_Eleve::reject()

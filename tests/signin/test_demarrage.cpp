@@ -68,7 +68,10 @@ TEST(Demarrage, PremierDemarrageSurUneCopieVide)
     ASSERT_TRUE(coche);
     EXPECT_TRUE(coche->isChecked());
     EXPECT_TRUE(coche->isHidden());
-    // The about box was shown without waiting, and closes itself after two seconds.
+    // The about box comes as soon as the window has been painted (without
+    // waiting for anything else), and closes itself after two seconds.
+    w.show();
+    QTRY_VERIFY_WITH_TIMEOUT(w.findChild<QDialog*>(QStringLiteral("frmSplash")), 1000);
     ASSERT_FALSE(ui.appels().isEmpty());
     // The box deletes itself when it closes: watch it through a guarded pointer.
     QPointer<QDialog> apropos = w.findChild<QDialog*>(QStringLiteral("frmSplash"));
