@@ -13,7 +13,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <deque>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <dirent.h>
@@ -156,57 +162,7 @@ bool ecritTout(int fd, const char* d, qint64 n)
 }
 #endif
 
-// Every entry of a folder (files and folders), unsorted, without stat-ing
-// them. False when the folder cannot be read.
-bool entreesDossier(const QString& dossier, QStringList& noms)
-{
-    noms.clear();
-#ifdef Q_OS_UNIX
-    DIR* d = ::opendir(natif(dossier.isEmpty() ? QStringLiteral(".") : dossier).constData());
-    if (!d)
-        return false;
-    while (const dirent* e = ::readdir(d)) {
-        const char* n = e->d_name;
-        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
-            continue;
-        noms << QFile::decodeName(n);
-    }
-    ::closedir(d);
-    return true;
-#else
-    QDir d(dossier);
-    if (!d.exists())
-        return false;
-    noms = d.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
-    return true;
-#endif
-}
-
 // ---------------------------------------------------------------- listings
-
-struct Listage {
-    QStringList noms;
-    QHash<QString, QString> index;   // case-folded name -> name on disk, built at the first lookup
-    bool indexe = false;
-};
-
-struct Listages {
-    int profondeur = 0;
-    qint64 pris = 0;
-    QHash<QString, Listage> dossiers;
-};
-
-Listages& listages()
-{
-    thread_local Listages l;
-    return l;
-}
-
-bool listeDossier(const QString& dossier, QStringList& noms)
-{
-    ++listages().pris;
-    return entreesDossier(dossier, noms);
-}
 
 // The key names are compared by: case-folded (ASCII names, nearly all of
 // them, the quick way).
@@ -226,6 +182,107 @@ QString cleSansCasse(const QString& nom)
     return r;
 }
 
+// One folder's entries as the system gives them: the names' bytes, each
+// followed by a NUL, read in one pass without stat-ing or decoding any of
+// them (an establishment folder holds thousands of records; only the names
+// looked up, or that look like leftovers, are ever decoded).
+struct Listage {
+    QByteArray octets;
+    QByteArray minuscules;             // the same bytes, ASCII letters lowered
+    std::vector<qsizetype> debuts;     // where each name begins
+    std::unordered_map<std::string_view, qsizetype> index;   // key -> start of the name
+    std::deque<std::string> clesNonAscii;
+    bool indexe = false;
+
+    QString nom(qsizetype debut) const { return QFile::decodeName(octets.constData() + debut); }
+    std::string_view vue(const QByteArray& b, qsizetype debut) const
+    {
+        return std::string_view(b.constData() + debut);
+    }
+
+    bool lit(const QString& dossier)
+    {
+#ifdef Q_OS_UNIX
+        DIR* d = ::opendir(natif(dossier.isEmpty() ? QStringLiteral(".") : dossier).constData());
+        if (!d)
+            return false;
+        octets.reserve(64 * 1024);
+        while (const dirent* e = ::readdir(d)) {
+            const char* n = e->d_name;
+            if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+                continue;
+            debuts.push_back(octets.size());
+            octets.append(n, static_cast<qsizetype>(std::strlen(n)) + 1);
+        }
+        ::closedir(d);
+#else
+        QDir d(dossier);
+        if (!d.exists())
+            return false;
+        for (const QString& n : d.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort)) {
+            debuts.push_back(octets.size());
+            octets.append(QFile::encodeName(n));
+            octets.append('\0');
+        }
+#endif
+        minuscules = octets;
+        char* m = minuscules.data();
+        for (qsizetype i = 0; i < minuscules.size(); ++i)
+            if (m[i] >= 'A' && m[i] <= 'Z')
+                m[i] = char(m[i] + 32);
+        return true;
+    }
+
+    // Of two names that differ only by case, the first in list order wins,
+    // as when the folder was searched in order.
+    void indexe_()
+    {
+        index.reserve(debuts.size());
+        for (const qsizetype debut : debuts) {
+            std::string_view cle = vue(minuscules, debut);
+            bool ascii = true;
+            for (const char c : cle)
+                if (static_cast<unsigned char>(c) >= 0x80)
+                    ascii = false;
+            if (!ascii) {
+                clesNonAscii.push_back(QFile::encodeName(cleSansCasse(nom(debut))).toStdString());
+                cle = clesNonAscii.back();
+            }
+            const auto [it, neuf] = index.emplace(cle, debut);
+            if (!neuf && compareListe(nom(debut), nom(it->second)) < 0)
+                it->second = debut;
+        }
+        indexe = true;
+    }
+
+    QString cherche(const QString& n)
+    {
+        if (!indexe)
+            indexe_();
+        const QByteArray cle = QFile::encodeName(cleSansCasse(n));
+        const auto it = index.find(std::string_view(cle.constData(), static_cast<size_t>(cle.size())));
+        return it == index.end() ? QString() : nom(it->second);
+    }
+};
+
+struct Listages {
+    int profondeur = 0;
+    qint64 pris = 0;
+    std::unordered_map<QString, Listage> dossiers;
+};
+
+Listages& listages()
+{
+    thread_local Listages l;
+    return l;
+}
+
+bool listeDossier(const QString& dossier, Listage& l)
+{
+    ++listages().pris;
+    return l.lit(dossier);
+}
+
 // The listing of `dossier` kept by the current operation (taken now when
 // needed), or null outside an operation or when the folder cannot be read.
 Listage* listageOperation(const QString& dossier)
@@ -236,41 +293,22 @@ Listage* listageOperation(const QString& dossier)
     auto it = l.dossiers.find(dossier);
     if (it == l.dossiers.end()) {
         Listage nouveau;
-        if (!listeDossier(dossier, nouveau.noms))
+        if (!listeDossier(dossier, nouveau))
             return nullptr;   // a folder that cannot be read is not remembered
-        it = l.dossiers.insert(dossier, std::move(nouveau));
+        it = l.dossiers.emplace(dossier, std::move(nouveau)).first;
     }
-    return &it.value();
+    return &it->second;
 }
 
-// The folder's own spelling of `nom`, or an empty text. Of two names that
-// differ only by case, the first in list order wins, as when the folder was
-// searched in order.
+// The folder's own spelling of `nom`, or an empty text.
 QString nomSansCasse(const QString& dossier, const QString& nom)
 {
-    if (Listage* l = listageOperation(dossier)) {
-        if (!l->indexe) {
-            l->index.reserve(l->noms.size());
-            for (const QString& n : std::as_const(l->noms)) {
-                auto it = l->index.find(cleSansCasse(n));
-                if (it == l->index.end())
-                    l->index.insert(cleSansCasse(n), n);
-                else if (compareListe(n, it.value()) < 0)
-                    it.value() = n;
-            }
-            l->indexe = true;
-        }
-        return l->index.value(cleSansCasse(nom));
-    }
-    QStringList noms;
-    if (!listeDossier(dossier, noms))
+    if (Listage* l = listageOperation(dossier))
+        return l->cherche(nom);
+    Listage l;
+    if (!listeDossier(dossier, l))
         return QString();
-    QString meilleur;
-    for (const QString& n : noms)
-        if (n.size() == nom.size() && n.compare(nom, Qt::CaseInsensitive) == 0
-            && (meilleur.isEmpty() || compareListe(n, meilleur) < 0))
-            meilleur = n;
-    return meilleur;
+    return l.cherche(nom);
 }
 
 // ---------------------------------------------------------------- scratch folder
@@ -540,20 +578,23 @@ bool estNomTemporaire(const QString& nom)
 int BalayeTemporaires(const QString& dossier)
 {
     // Inside an operation the folder's listing serves the lookups that follow.
-    QStringList noms;
-    if (Listage* l = listageOperation(dossier))
-        noms = l->noms;
-    else if (!listeDossier(dossier, noms))
-        return 0;
+    Listage propre;
+    Listage* l = listageOperation(dossier);
+    if (!l) {
+        if (!listeDossier(dossier, propre))
+            return 0;
+        l = &propre;
+    }
+    QStringList noms;   // the few names that look like leftovers
+    for (const qsizetype debut : l->debuts) {
+        const std::string_view m = l->vue(l->minuscules, debut);
+        if (m.find(".~oka.") != std::string_view::npos || m.find(".zip.") != std::string_view::npos)
+            noms << l->nom(debut);
+    }
     const QDateTime limite = QDateTime::currentDateTimeUtc().addSecs(-60);
     int retires = 0;
     for (const QString& n : std::as_const(noms)) {
-        // Quick tests first: a folder holds thousands of records.
         const bool ecriture = n.contains(QLatin1String(".~oka."));
-        const bool archive = !ecriture && n.size() > 11 && n[n.size() - 7] == QLatin1Char('.')
-            && n.contains(QLatin1String(".zip."), Qt::CaseInsensitive);
-        if (!ecriture && !archive)
-            continue;
         bool retirer = false;
         if (ecriture) {
             const QRegularExpressionMatch m = motifTemporaire().match(n);
@@ -601,8 +642,8 @@ OperationDossiers::~OperationDossiers()
 void oublieListage(const QString& dossier)
 {
     Listages& l = listages();
-    if (!l.dossiers.isEmpty())
-        l.dossiers.remove(dossier);
+    if (!l.dossiers.empty())
+        l.dossiers.erase(dossier);
 }
 
 qint64 nombreListages()
