@@ -350,15 +350,13 @@ bool Choix_Eleve::demarre()
     // 4-6. Pictures and title.
     ImagesBoutons(this, ctx_);
     const QString changer = resoutNom(ctx_.dossierRessources, QStringLiteral("btn_changer.gif"));
-    QPixmap p;
-    if (QFileInfo(changer).isFile() && p.load(changer))
-        changer_->setImage(p);
+    if (QFileInfo(changer).isFile())
+        changer_->setImageDifferee(changer);
     setWindowTitle(titre());
     IconePrincipale(this, ctx_);
-    QPixmap logo;
     const QString fLogo = resoutNom(ctx_.dossierRessources, QStringLiteral("LogoLRD.gif"));
-    if (QFileInfo(fLogo).isFile() && logo.load(fLogo))
-        logo_->setImage(logo);
+    if (QFileInfo(fLogo).isFile())
+        logo_->setImageDifferee(fLogo);
     // 7-8. Older pupil data.
     const QString questionConversion = QStringLiteral(
         "Une mise à jour des bases élèves et bilans va être effectuée.\n\n"
