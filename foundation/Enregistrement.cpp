@@ -71,11 +71,8 @@ QString EcritCle(const QString& cle, const QString& texte, const QString& valeur
     return t.left(debut) + valeur + t.mid(fin);
 }
 
-QString ChargeFichier(const QString& chemin)
+QString TexteEnregistrement(const QByteArray& octets)
 {
-    QByteArray octets;
-    if (!litOctets(surDisque(chemin), octets))
-        return QString();
     const QString brut = depuis1252(octets);
     QString r;
     r.reserve(brut.size() + brut.size() / 16 + 2);
@@ -96,6 +93,14 @@ QString ChargeFichier(const QString& chemin)
         r.append(CRLF);
     }
     return r;
+}
+
+QString ChargeFichier(const QString& chemin)
+{
+    QByteArray octets;
+    if (!litOctets(surDisque(chemin), octets))
+        return QString();
+    return TexteEnregistrement(octets);
 }
 
 bool EcritFichier(const QString& chemin, const QString& texte)

@@ -10,6 +10,7 @@
 // Paths use '/'; folders end with '/'.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -69,6 +70,14 @@ public:
     // the folder are refused. Returns 1 at once when `dossier` is empty,
     // 0 when every entry was extracted, another code otherwise.
     int Decompress(const QString& dossier, const QString& entree = QString());
+
+    // Reads the entry `entree` (any case; a bare name also matches an entry
+    // stored under a folder) of the archive at `archive` whole into memory,
+    // writing nothing and listing nothing: for readers that need one file of
+    // an archive and not the archive unpacked. Returns 0 when read, another
+    // code otherwise (missing archive, damaged archive, missing or encrypted
+    // entry).
+    static int LitEntree(const QString& archive, const QString& entree, QByteArray& octets);
 
     // Everything reported during the last operations (entry names, comment,
     // refusals and failures); cleared at the start of each extraction.

@@ -9,6 +9,7 @@
 // Only ccZip calls this module.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace oka {
@@ -50,6 +51,16 @@ int liste(ccZip& zip);
 int extrait(ccZip& zip, const OptionsUnzip& options);
 // Packs the files matching `motif` into zip.Name().
 int compresse(ccZip& zip, const OptionsZip& options, const QString& motif);
+
+// Reads the first entry named `entree` (any case) of the archive at
+// `archive` whole into `octets`, without writing anything and without
+// touching the module state of a run in progress (a read-only archive
+// handle of its own). Encrypted entries are not read. Returns Ok,
+// ArchiveAbsente, ArchiveIllisible, or Avertissement when the entry is
+// missing, encrypted or unreadable. Entries larger than `maximum` bytes are
+// refused (Avertissement).
+int litEntree(const QString& archive, const QString& entree, QByteArray& octets,
+              qint64 maximum = 64 * 1024 * 1024);
 
 // The information text of the module.
 QString information();

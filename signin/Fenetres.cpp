@@ -2,6 +2,7 @@
 
 #include "Contexte.h"
 #include "Gestion_Groupe.h"
+#include "Gestion_Questionnaires.h"
 #include "Interaction.h"
 #include "Interrogation.h"
 
@@ -24,6 +25,7 @@ void InstalleFenetres(Contexte& ctx)
 {
     ctx.fenetres.gestionGroupe = ouvreur<Gestion_Groupe>();
     ctx.fenetres.interrogation = ouvreur<Interrogation>();
+    ctx.fenetres.gestionQuestionnaires = ouvreur<Gestion_Questionnaires>();
 }
 
 } // namespace oka
