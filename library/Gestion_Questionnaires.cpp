@@ -28,7 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 #include <filesystem>
 #include <system_error>
@@ -303,7 +303,7 @@ void Gestion_Questionnaires::construit()
     // --- Wiring.
     connect(groupeTri, &QButtonGroup::idClicked, this, [this](int) { remplis(); });
     connect(groupeDetail, &QButtonGroup::idClicked, this, [this](int) { detail(); });
-    connect(liste_, &QListWidget::currentRowChanged, this, [this](int) { detail(); });
+    connect(liste_, &QListWidget::itemSelectionChanged, this, [this] { detail(); });
     connect(corrige_, &QCheckBox::toggled, this, [this](bool) {
         fiche_->show();
         fiche_->setPlainText(pourAffichage(TexteQuestions(charge_, corrige_->isChecked())));
@@ -317,10 +317,20 @@ void Gestion_Questionnaires::construit()
     connect(imprimerFiche_, &QPushButton::clicked, this, &Gestion_Questionnaires::exporteFiche);
     connect(bilan_, &QPushButton::clicked, this, &Gestion_Questionnaires::statistiques);
     connect(quitter_, &QPushButton::clicked, this, &QDialog::reject);
-    // The window sees F6 before its controls.
-    auto* f6 = new QShortcut(QKeySequence(Qt::Key_F6), this);
-    f6->setContext(Qt::WindowShortcut);
-    connect(f6, &QShortcut::activated, this, &Gestion_Questionnaires::compte);
+    // The window sees key presses before its controls (F6: the count).
+    installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+}
+
+bool Gestion_Questionnaires::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F6
+        && !static_cast<QKeyEvent*>(e)->isAutoRepeat()) {
+        compte();
+        return true;
+    }
+    return QDialog::eventFilter(o, e);
 }
 
 Tri Gestion_Questionnaires::tri() const
@@ -333,12 +343,14 @@ Tri Gestion_Questionnaires::tri() const
 
 QString Gestion_Questionnaires::archiveSelectionnee() const
 {
-    QListWidgetItem* it = liste_->currentItem();
-    return it && it->isSelected() ? nomArchiveDe(it->text()) : QString();
+    const QList<QListWidgetItem*> s = liste_->selectedItems();
+    return s.isEmpty() ? QString() : nomArchiveDe(s.first()->text());
 }
 
 void Gestion_Questionnaires::selectionne(const QString& nomArchive)
 {
+    const QSignalBlocker bloque(liste_);
+    liste_->clearSelection();
     for (int i = 0; i < liste_->count(); ++i) {
         if (nomArchiveDe(liste_->item(i)->text()).compare(nomArchive, Qt::CaseInsensitive) == 0) {
             liste_->setCurrentRow(i);

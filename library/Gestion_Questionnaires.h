@@ -65,6 +65,9 @@ public:
     void progression(int fait, int total);
     int largeurBarre() const;
 
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
 private:
     void construit();
     // Saving the buffer as an archive, with its index update code.
