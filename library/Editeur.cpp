@@ -434,6 +434,8 @@ void Editeur::construit()
     go->addWidget(meta_[4], 7, 0, 1, 4);
     go->addWidget(libelle(6), 8, 0, 1, 4);
     go->addWidget(meta_[6], 9, 0, 1, 4);
+    go->setColumnStretch(1, 1);
+    go->setColumnStretch(3, 1);
     gauche->addWidget(ouvrage);
 
     auto* questionnaire = new QGroupBox(QStringLiteral("Le questionnaire"), this);
@@ -456,6 +458,9 @@ void Editeur::construit()
     gq->addWidget(meta_[10], 2, 1, 1, 3);
     gq->addWidget(libelle(11), 3, 0);
     gq->addWidget(meta_[11], 3, 1, 1, 3);
+    gq->setColumnStretch(1, 1);
+    gq->setColumnStretch(3, 1);
+    meta_[7]->setMinimumWidth(84);
     gauche->addWidget(questionnaire);
     gauche->addStretch(1);
     gauche->addWidget(import_);
