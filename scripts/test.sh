@@ -1,9 +1,21 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test offscreen.
+#
+#   scripts/test.sh              the normal build (build/)
+#   scripts/test.sh --sanitize   the whole suite built with AddressSanitizer and
+#                                UndefinedBehaviorSanitizer (build-sanitize/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
-cd build
+if [ "${1:-}" = --sanitize ]; then
+  cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOKA_SANITIZE=ON >/dev/null
+  cmake --build build-sanitize -j"$(nproc)"
+  # Leaks are not checked: the toolkit keeps caches alive until exit on purpose.
+  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  cd build-sanitize
+else
+  scripts/build.sh
+  cd build
+fi
 ctest --output-on-failure -j"$(nproc)" --timeout 600

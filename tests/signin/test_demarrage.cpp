@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QPointer>
 #include <QLabel>
 #include <QProcess>
 #include <QTest>
@@ -65,7 +66,8 @@ TEST(Demarrage, PremierDemarrageSurUneCopieVide)
     EXPECT_TRUE(coche->isHidden());
     // The about box was shown without waiting, and closes itself after two seconds.
     ASSERT_FALSE(ui.appels().isEmpty());
-    auto* apropos = w.findChild<QDialog*>(QStringLiteral("frmSplash"));
+    // The box deletes itself when it closes: watch it through a guarded pointer.
+    QPointer<QDialog> apropos = w.findChild<QDialog*>(QStringLiteral("frmSplash"));
     ASSERT_TRUE(apropos);
     EXPECT_TRUE(apropos->isVisible());
     EXPECT_EQ(apropos->windowTitle(), QStringLiteral("OKA6 - Parcours des Romans - A propos..."));
