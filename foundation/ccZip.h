@@ -71,8 +71,8 @@ public:
     // 0 when every entry was extracted, another code otherwise.
     int Decompress(const QString& dossier, const QString& entree = QString());
 
-    // Reads the entry `entree` (any case; a bare name also matches an entry
-    // stored under a folder) of the archive at `archive` whole into memory,
+    // Reads the entry `entree` (any case, at the archive's top level) of the
+    // archive at `archive` whole into memory,
     // writing nothing and listing nothing: for readers that need one file of
     // an archive and not the archive unpacked. Returns 0 when read, another
     // code otherwise (missing archive, damaged archive, missing or encrypted

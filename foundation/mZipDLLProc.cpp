@@ -256,15 +256,6 @@ int litEntree(const QString& archive, const QString& entree, QByteArray& octets,
     if (!za)
         return ArchiveIllisible;
     zip_int64_t idx = zip_name_locate(za, entree.toUtf8().constData(), ZIP_FL_NOCASE | ZIP_FL_ENC_GUESS);
-    if (idx < 0) {
-        // Entries stored with a folder part: match the bare name.
-        const zip_int64_t n = zip_get_num_entries(za, 0);
-        for (zip_int64_t i = 0; i < n && idx < 0; ++i) {
-            const char* nom = zip_get_name(za, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
-            if (nom && QString::fromUtf8(nom).section(QLatin1Char('/'), -1).compare(entree, Qt::CaseInsensitive) == 0)
-                idx = i;
-        }
-    }
     int code = Avertissement;
     zip_stat_t st;
     zip_stat_init(&st);

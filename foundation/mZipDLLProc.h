@@ -52,7 +52,8 @@ int extrait(ccZip& zip, const OptionsUnzip& options);
 // Packs the files matching `motif` into zip.Name().
 int compresse(ccZip& zip, const OptionsZip& options, const QString& motif);
 
-// Reads the first entry named `entree` (any case) of the archive at
+// Reads the entry named `entree` (any case, at the archive's top level, as
+// an extraction would put it in the target folder) of the archive at
 // `archive` whole into `octets`, without writing anything and without
 // touching the module state of a run in progress (a read-only archive
 // handle of its own). Encrypted entries are not read. Returns Ok,

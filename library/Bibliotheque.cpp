@@ -5,6 +5,8 @@
 #include "IndexQuestionnaires.h"
 #include "ccZip.h"
 
+#include <algorithm>
+
 namespace oka {
 
 namespace {
@@ -315,11 +317,51 @@ QStringList LignesBilan(const StatistiquesQuestionnaire& s, const QString& archi
 
 void ajouteAuCompte(CompteBibliotheque& compte, const Questionnaire& q)
 {
+    // One pass over the text instead of one search per key: at each "[",
+    // the text up to the next "]" is a key; its first occurrence gives its
+    // value, up to the line end, as LitCle reads it (a key holds no "]", so
+    // each of its occurrences is found this way).
+    const QString& t = q.texte();
+    bool vu[NB_CHAPITRES][NB_QUESTIONS + 2] = {};     // +0: title, +1: pages, +2..: questions
+    bool rempli[NB_CHAPITRES][NB_QUESTIONS + 2] = {};
+    auto chiffre = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    const qsizetype n = t.size();
+    for (qsizetype i = t.indexOf(QLatin1Char('[')); i >= 0 && i < n; i = t.indexOf(QLatin1Char('['), i + 1)) {
+        const qsizetype fin = t.indexOf(QLatin1Char(']'), i + 1);
+        if (fin < 0)
+            break;
+        const QStringView cle = QStringView(t).mid(i + 1, fin - i - 1);
+        if (cle.size() < 5 || !chiffre(cle[0]) || !chiffre(cle[1]))
+            continue;
+        const int c = (cle[0].unicode() - '0') * 10 + (cle[1].unicode() - '0');
+        if (c >= NB_CHAPITRES)
+            continue;
+        int slot = -1;
+        if (cle.mid(2) == u"__titre")
+            slot = 0;
+        else if (cle.mid(2) == u"__page")
+            slot = 1;
+        else if (cle.size() == 5 && chiffre(cle[2]) && chiffre(cle[3]) && cle[4] == QLatin1Char('q')) {
+            const int k = (cle[2].unicode() - '0') * 10 + (cle[3].unicode() - '0');
+            if (k < NB_QUESTIONS)
+                slot = 2 + k;
+        }
+        if (slot < 0 || vu[c][slot])
+            continue;
+        vu[c][slot] = true;
+        qsizetype finLigne = t.indexOf(CRLF, fin + 1);
+        if (finLigne < 0)
+            finLigne = n;
+        // Not empty once the blanks of both ends are removed.
+        const QStringView v = QStringView(t).mid(fin + 1, finLigne - fin - 1);
+        rempli[c][slot] = std::any_of(v.begin(), v.end(), [](QChar x) { return x != QLatin1Char(' '); });
+    }
     for (int c = 0; c < NB_CHAPITRES; ++c) {
-        if (!q.chapitreExiste(c))
+        if (!rempli[c][0] && !rempli[c][1])
             continue;
         ++compte.chapitres;
-        compte.questions += q.nombreQuestions(c);
+        for (int k = 0; k < NB_QUESTIONS; ++k)
+            compte.questions += rempli[c][2 + k];
     }
 }
 

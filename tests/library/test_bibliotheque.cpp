@@ -373,6 +373,33 @@ TEST(CompteBibliotheque, ChaptersOfTwoNovelsAddUp)
     EXPECT_EQ(TexteCompte(c), u("Questionnaires : 27\r\nQuestions : 40"));
 }
 
+TEST(CompteBibliotheque, OnePassCountAgreesWithTheRecordReading)
+{
+    // Keys met mid-line first, repeated keys, blank and tab values, a key
+    // without its bracket, out-of-range indexes.
+    const char* textes[] = {
+        kExemple,
+        "[00__titre]   \r\n[00__page]\t\r\n[0000q] x \r\n[0009q]y\r\n[0010q]z\r\n[25__titre]w\r\n",
+        "x[01__titre]mid-line\r\n[01__titre]\r\n[0100q]\r\nzz[0100q]q\r\n[0101q\r\n",
+        "[02__page]p[0200q]dans la valeur\r\n[24__titre]fin",
+        "",
+    };
+    for (const char* t : textes) {
+        const Questionnaire q{u(t)};
+        CompteBibliotheque c;
+        ajouteAuCompte(c, q);
+        int chapitres = 0, questions = 0;
+        for (int k = 0; k < NB_CHAPITRES; ++k) {
+            if (!q.chapitreExiste(k))
+                continue;
+            ++chapitres;
+            questions += q.nombreQuestions(k);
+        }
+        EXPECT_EQ(c.chapitres, chapitres) << t;
+        EXPECT_EQ(c.questions, questions) << t;
+    }
+}
+
 TEST(LectureArchive, ReadsQuestionsInMemoryAndCopesWithBadArchives)
 {
     InteractionTest seam;
