@@ -85,8 +85,10 @@ QString texteDe(const QWidget* w)
 
 void fixeTexte(QWidget* w, const QString& t)
 {
-    if (auto* l = qobject_cast<QLineEdit*>(w))
+    if (auto* l = qobject_cast<QLineEdit*>(w)) {
         l->setText(t);
+        l->setCursorPosition(0);   // the start of a long text is what reads
+    }
     else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
         p->setPlainText(t);
 }
@@ -269,7 +271,7 @@ void Editeur::construit()
         if (estMulti(i)) {
             auto* p = new QPlainTextEdit(this);
             p->setTabChangesFocus(true);
-            p->setFixedHeight(i == 4 ? 58 : 38);
+            p->setFixedHeight(i == 4 ? 50 : 34);
             ValideSaisie(p);
             w = p;
         } else {
@@ -315,7 +317,7 @@ void Editeur::construit()
         p->setObjectName(nomIndexe("Saisie_Question", i));
         p->setProperty("tag", TagQuestion(i));
         p->setTabChangesFocus(true);
-        p->setFixedHeight(i == 0 ? 40 : 36);
+        p->setFixedHeight(i == 0 ? 44 : 42);
         ValideSaisie(p);
         p->installEventFilter(this);
         const int r = (i + 1) / 2;
@@ -415,25 +417,25 @@ void Editeur::construit()
     go->addWidget(libelle(1), 1, 0);
     go->addWidget(meta_[1], 1, 1, 1, 3);
     go->addWidget(libelle(2), 2, 0);
-    go->addWidget(meta_[2], 2, 1);
-    go->addWidget(libelle(3), 2, 2);
-    go->addWidget(meta_[3], 2, 3);
-    go->addWidget(libelle(12), 3, 0);
-    go->addWidget(meta_[12], 3, 1);
-    go->addWidget(libelle(13), 3, 2);
+    go->addWidget(meta_[2], 2, 1, 1, 3);
+    go->addWidget(libelle(3), 3, 0);
+    go->addWidget(meta_[3], 3, 1, 1, 3);
+    go->addWidget(libelle(12), 4, 0);
+    go->addWidget(meta_[12], 4, 1);
+    go->addWidget(libelle(13), 4, 2);
     auto* ligneNiveau = new QHBoxLayout;
     ligneNiveau->setSpacing(2);
     ligneNiveau->addWidget(meta_[13], 1);
     ligneNiveau->addWidget(niveau_);
-    go->addLayout(ligneNiveau, 3, 3);
-    go->addWidget(libelle(5), 4, 0);
-    go->addLayout(ligneFichier(meta_[5], parcourir_[0], parcourir_[1], supprimer_[0]), 4, 1, 1, 3);
-    go->addWidget(libelle(14), 5, 0);
-    go->addLayout(ligneFichier(meta_[14], parcourir_[6], parcourir_[7], supprimer_[3]), 5, 1, 1, 3);
-    go->addWidget(libelle(4), 6, 0, 1, 4);
-    go->addWidget(meta_[4], 7, 0, 1, 4);
-    go->addWidget(libelle(6), 8, 0, 1, 4);
-    go->addWidget(meta_[6], 9, 0, 1, 4);
+    go->addLayout(ligneNiveau, 4, 3);
+    go->addWidget(libelle(5), 5, 0);
+    go->addLayout(ligneFichier(meta_[5], parcourir_[0], parcourir_[1], supprimer_[0]), 5, 1, 1, 3);
+    go->addWidget(libelle(14), 6, 0);
+    go->addLayout(ligneFichier(meta_[14], parcourir_[6], parcourir_[7], supprimer_[3]), 6, 1, 1, 3);
+    go->addWidget(libelle(4), 7, 0, 1, 4);
+    go->addWidget(meta_[4], 8, 0, 1, 4);
+    go->addWidget(libelle(6), 9, 0, 1, 4);
+    go->addWidget(meta_[6], 10, 0, 1, 4);
     go->setColumnStretch(1, 1);
     go->setColumnStretch(3, 1);
     gauche->addWidget(ouvrage);
@@ -449,18 +451,19 @@ void Editeur::construit()
     ligneDate->setSpacing(2);
     ligneDate->addWidget(meta_[7], 1);
     ligneDate->addWidget(date_);
-    gq->addLayout(ligneDate, 0, 1);
-    gq->addWidget(libelle(8), 0, 2);
-    gq->addWidget(meta_[8], 0, 3);
-    gq->addWidget(libelle(9), 1, 0);
-    gq->addWidget(meta_[9], 1, 1, 1, 3);
-    gq->addWidget(libelle(10), 2, 0);
-    gq->addWidget(meta_[10], 2, 1, 1, 3);
-    gq->addWidget(libelle(11), 3, 0);
-    gq->addWidget(meta_[11], 3, 1, 1, 3);
+    ligneDate->addStretch(1);
+    gq->addLayout(ligneDate, 0, 1, 1, 3);
+    gq->addWidget(libelle(8), 1, 0);
+    gq->addWidget(meta_[8], 1, 1, 1, 3);
+    gq->addWidget(libelle(9), 2, 0);
+    gq->addWidget(meta_[9], 2, 1, 1, 3);
+    gq->addWidget(libelle(10), 3, 0);
+    gq->addWidget(meta_[10], 3, 1, 1, 3);
+    gq->addWidget(libelle(11), 4, 0);
+    gq->addWidget(meta_[11], 4, 1, 1, 3);
     gq->setColumnStretch(1, 1);
     gq->setColumnStretch(3, 1);
-    meta_[7]->setMinimumWidth(84);
+    meta_[7]->setFixedWidth(96);
     gauche->addWidget(questionnaire);
     gauche->addStretch(1);
     gauche->addWidget(import_);
@@ -647,7 +650,7 @@ void Editeur::montreChapitre()
 {
     const int c = chapitreCourant();
     for (int i = 0; i < NB_CHAMPS_CHAPITRE; ++i)
-        chapitre_[i]->setText(LitCle(cleChapitre(c, TagChapitre(i)), texte_));
+        fixeTexte(chapitre_[i], LitCle(cleChapitre(c, TagChapitre(i)), texte_));
     colore(chapitre_[1]);
     colore(chapitre_[2]);
 }
