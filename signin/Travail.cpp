@@ -2,6 +2,7 @@
 
 #include "Choix_Eleve.h"
 #include "Contexte.h"
+#include "CreationLogFTP.h"
 #include "EncapsulationZIP.h"
 #include "Eleve_ChoixQuestionnaire.h"
 #include "Enregistrement.h"
@@ -97,8 +98,10 @@ bool OuvreMenuProfesseur(Choix_Eleve&)
     return false;
 }
 
-void OuvreParametresDepot(Choix_Eleve&)
+void OuvreParametresDepot(Choix_Eleve& fenetre)
 {
+    CreationLogFTP parametres(fenetre.contexte(), &fenetre);
+    ui().ouvreModal(&parametres);
 }
 
 } // namespace oka
