@@ -14,6 +14,8 @@
 #include "ImpressionQt.h"
 #include "IndexQuestionnaires.h"
 #include "InteractionTest.h"
+#include "ParametresFTP.h"
+#include "ServeurFTP.h"
 #include "ccZip.h"
 
 #include <QCheckBox>
@@ -28,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -647,4 +650,34 @@ TEST_F(GestionQuestionnaires, IndexRebuildAndShareRefused)
     const QStringList l = lignesIndex(ctx());
     ASSERT_EQ(l.size(), 3);
     EXPECT_EQ(nomArchiveDe(l[0]), u("oka6_0001.zip"));
+}
+
+TEST_F(GestionQuestionnaires, ShareUploadsTheArchiveToTheDepotServer)
+{
+    QTemporaryDir racine;
+    ASSERT_TRUE(racine.isValid());
+    const QString servie = racine.path() + u("/racine/");
+    QDir().mkpath(servie + u("oka6q"));
+    oka::test::ServeurFTP::Options o;
+    o.racine = servie;
+    oka::test::ServeurFTP serveur(o);
+    ASSERT_TRUE(serveur.pret()) << serveur.journal().toStdString();
+    ParametresFTP p;
+    p.hote = serveur.hote();
+    p.utilisateur = o.utilisateur;
+    p.motPasse = o.motPasse;
+    ASSERT_TRUE(EcritParametresFTP(ctx(), p));
+    ouvre([&](QDialog* w) {
+        choisit(w, 0);   // Alice
+        seam.attendMessage(kTitre,
+                           u("Le questionnaire va être déposé sur le serveur pour être relu par M. Dorval.\n"
+                             "Le logiciel sera bloqué pendant le temps du transfert. Voulez-vous continuer ?"),
+                           Icone::Question, Boutons::OuiNon, Reponse::Oui);
+        seam.attendMessage(u("Transfert terminé"), u("Dépôt du fichier oka6_000B.zip effectué"), Icone::Information,
+                           Boutons::Ok, Reponse::Ok);
+        clique(w, u("Btn_Partager"));
+    });
+    QFile recu(servie + u("oka6q/oka6_000B.zip"));
+    ASSERT_TRUE(recu.open(QIODevice::ReadOnly)) << serveur.journal().toStdString();
+    EXPECT_EQ(recu.readAll(), octets(ctx().dossierExercices + u("oka6_000B.zip")));
 }
