@@ -251,6 +251,20 @@ TEST(DetailQuestionnaire, QuestionsWithAndWithoutAnswerKey)
     EXPECT_EQ(sans[8], u("     4) Le fils"));
 }
 
+TEST(DetailQuestionnaire, KeysOutOfRangeAreIgnored)
+{
+    // Chapter 26, question 10 and answer 6 do not exist in the format.
+    const Questionnaire q{u("[____otitre]T\r\n[25__titre]Chapitre 26\r\n[0010q]Question 11\r\n"
+                            "[00__titre]Un\r\n[0000q]Q\r\n[0000r6]j|Réponse 6\r\n")};
+    EXPECT_EQ(lignesDe(TexteFiche(q, false)).last(), u("01 : Un "));
+    EXPECT_EQ(lignesDe(TexteQuestions(q, true)),
+              QStringList({u("T"), QString(40, QLatin1Char('-')), u("Un. "), u("A - Q")}));
+    CompteBibliotheque c;
+    ajouteAuCompte(c, q);
+    EXPECT_EQ(c.chapitres, 1);
+    EXPECT_EQ(c.questions, 1);
+}
+
 TEST(Exports, BookListRow)
 {
     const Questionnaire q{u(kExemple)};

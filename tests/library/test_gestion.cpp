@@ -681,3 +681,43 @@ TEST_F(GestionQuestionnaires, ShareUploadsTheArchiveToTheDepotServer)
     ASSERT_TRUE(recu.open(QIODevice::ReadOnly)) << serveur.journal().toStdString();
     EXPECT_EQ(recu.readAll(), octets(ctx().dossierExercices + u("oka6_000B.zip")));
 }
+
+TEST_F(GestionQuestionnaires, DamagedArchiveAndUnwritableBufferLeaveTheLibraryAsItWas)
+{
+    // A damaged archive in the index: listed, shown empty, never a crash.
+    d.ecritOctets(ctx().dossierExercices + u("oka6_000C.zip"), QByteArray("PK\x03\x04 abîmée", 16));
+    const QByteArray abimee = octets(ctx().dossierExercices + u("oka6_000C.zip"));
+    const QString indexAvant = index();
+    ouvre([&](QDialog* w) {
+        choisit(w, 1);   // Bambi
+        EXPECT_EQ(c<QLabel>(w, u("etiq_nomfic"))->text(), u("oka6_000C.zip"));
+        EXPECT_EQ(fiche(w), u("\n\n") + QString(40, QLatin1Char('-')) + u("\n\n=== QUESTIONNAIRE ==============\n\n"));
+        option(w, u("Option_Detail(2)"));
+        EXPECT_FALSE(c<QLabel>(w, u("Illustration"))->isVisible() && !c<QLabel>(w, u("Illustration"))->pixmap().isNull());
+        seam.pilote(u("Consultation"), [](QDialog*) {});
+        clique(w, u("Btn_BilanQuestionnaire"));
+    });
+    EXPECT_EQ(octets(ctx().dossierExercices + u("oka6_000C.zip")), abimee);
+    EXPECT_EQ(index(), indexAvant);
+
+    // A buffer folder that cannot be written: the editor says so and stays open.
+    d.ecrit(u("bloque"), u("un fichier, pas un dossier"));
+    ctx().dossierTampon = d.racine() + u("bloque/tampon/");
+    bool ferme = true;
+    seam.pilote(u("Editeur"), [&](QDialog* e) {
+        c<QLineEdit>(e, u("Saisie_Meta(0)"))->setText(u("Perdu ?"));
+        seam.attendMessage(u("Problème temporaire réseau."),
+                           u("Le réseau est occupé. Voulez-vous tenter une nouvelle sauvegarde des modifications ?"),
+                           Icone::Avertissement, Boutons::OuiNon, Reponse::Non);
+        seam.attendMessage(e->windowTitle(),
+                           u("Le questionnaire n'a pas pu être écrit dans le dossier tampon :\n") + ctx().dossierTampon,
+                           Icone::Erreur, Boutons::Ok, Reponse::Ok);
+        clique(e, u("Btn_EnregistrerQuitter"));
+        ferme = !e->isVisible();
+        clique(e, u("Btn_Annuler"));
+    });
+    ouvre([&](QDialog* w) { clique(w, u("Btn_EditeurNouveau")); });
+    EXPECT_FALSE(ferme) << "the typed work stays in the editor";
+    EXPECT_EQ(index(), indexAvant);
+    EXPECT_EQ(QDir(ctx().dossierExercices).entryList(QDir::Files).size(), 4) << "three archives and the index";
+}
