@@ -559,8 +559,9 @@ void Gestion_Questionnaires::exporteListe()
         texte += LigneCSV(RangeeListe(LitQuestionnaireArchive(ctx_, a)), sep) + CRLF;
         derniere = a;
     }
-    // The buffer as the walk leaves it: holding the last archive read.
-    if (!derniere.isEmpty())
+    // The buffer as the walk leaves it: the last archive read, unless a
+    // selection is restored below (its detail view unpacks it).
+    if (!derniere.isEmpty() && (avant < 0 || avant >= n))
         ExtraitQuestionnaire(ctx_, derniere);
     progression(0, 0);
     {

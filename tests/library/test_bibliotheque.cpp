@@ -12,6 +12,7 @@
 #include "IndexQuestionnaires.h"
 #include "InteractionTest.h"
 #include "ListeTriee.h"
+#include "ccZip.h"
 
 #include <QDir>
 #include <QFile>
@@ -441,4 +442,34 @@ TEST(LectureArchive, ReadsQuestionsInMemoryAndCopesWithBadArchives)
     const Questionnaire b = LitQuestionnaireArchive(ctx, u("oka6_0004.zip"));
     EXPECT_EQ(b.nombreChapitres(), 0);
     EXPECT_TRUE(b.titre().isEmpty());
+}
+
+TEST(IndexDepuisArchives, RebuildGivesTheLinesOfUnpackedArchives)
+{
+    InteractionTest seam;
+    DossierTest d;
+    Contexte& ctx = d.ctx();
+    archive(d, u("oka6_00B2.zip"), u(kExemple));
+    // questions.txt under another case, under a folder, missing; a damaged archive.
+    const QString src = d.racine() + u("autre/");
+    d.ecrit(src + u("QUESTIONS.TXT"), u("[____otitre]Majuscules\r\n[____qdate]2020-01-01\r\n"));
+    CompresseDossier(src, ctx.dossierExercices + u("oka6_00A1.zip"));
+    QDir(src).removeRecursively();
+    d.ecrit(src + u("sous/questions.txt"), u("[____otitre]Dans un dossier\r\n"));
+    ccZip z;
+    z.Init(ctx.dossierExercices + u("oka6_00C3.zip"));
+    z.AddFile(src + u("*.*"), true, false);
+    QDir(src).removeRecursively();
+    d.ecrit(src + u("image.gif"), u("GIF89a"));
+    CompresseDossier(src, ctx.dossierExercices + u("oka6_00D4.zip"));
+    d.ecritOctets(ctx.dossierExercices + u("oka6_00E5.zip"), QByteArray("PK\x05\x06", 4));
+    const QStringList archives = listeFichiers(ctx.dossierExercices, u("oka6_????.zip"));
+    ASSERT_EQ(archives.size(), 5);
+    QString attendu;
+    for (const QString& a : archives)
+        attendu += LigneIndex(ctx, a) + CRLF;   // by extraction into the buffer
+    ASSERT_TRUE(ReconstruitIndex(ctx));
+    EXPECT_EQ(d.lit(ctx.dossierExercices + u("index.txt")), attendu);
+    EXPECT_TRUE(attendu.startsWith(u("[otitre]Majuscules|")));
+    EXPECT_TRUE(QDir(ctx.dossierTampon).entryList(QDir::Files).isEmpty());
 }

@@ -42,6 +42,18 @@ using oka::test::enfant;
 
 namespace {
 
+// Counts the resizes of a control (the progress bar moving).
+class Compteur : public QObject {
+public:
+    int n = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize)
+            ++n;
+        return false;
+    }
+};
+
 QString u(const char* s)
 {
     return QString::fromUtf8(s);
@@ -141,7 +153,8 @@ protected:
         return u("[____otitre]") + u(l.titre) + u("\r\n[____oauteur]") + u(l.auteur) + u("\r\n[____qauteur]")
             + u(l.redacteur) + u("\r\n[____qdate]") + u(l.date) + u("\r\n[____oniveau]") + u(l.niveau)
             + u("\r\n[____oediteur]Ed\r\n[____oisbn]12\r\n[____opages]40\r\n[____oimage]Couv.jpg\r\n"
-                "[00__titre]Un\r\n[0000q]Q ?\r\n[0000r1]j|Oui\r\n[0000r2]p|Peut-être\r\n[01__titre]Deux\r\n");
+                "[00__titre]Un\r\n[0000q]Q ?\r\n[0000r1]j|Oui\r\n[0000r2]p|Peut-être\r\n[0000r3]p|j|Les deux\r\n"
+                "[01__titre]Deux\r\n");
     }
 
     void archive(const Livre& l, bool indexe = true)
@@ -536,6 +549,10 @@ TEST_F(GestionQuestionnaires, EditorFieldsTicksLevelAndFileRemoval)
         EXPECT_EQ(c<QPlainTextEdit>(e, u("Saisie_Question(3)"))->toPlainText(), u("Peut-être"));
         EXPECT_TRUE(c<QCheckBox>(e, u("Coche_Possible(1)"))->isChecked());
         EXPECT_TRUE(c<QCheckBox>(e, u("Coche_Juste(0)"))->isChecked());
+        // Both flags, the possible one first: both ticks, no flag in the text.
+        EXPECT_EQ(c<QPlainTextEdit>(e, u("Saisie_Question(5)"))->toPlainText(), u("Les deux"));
+        EXPECT_TRUE(c<QCheckBox>(e, u("Coche_Juste(2)"))->isChecked());
+        EXPECT_TRUE(c<QCheckBox>(e, u("Coche_Possible(2)"))->isChecked());
         // Level picker from niveaux.txt.
         auto* niveaux = c<QListWidget>(e, u("Liste_niveaux"));
         EXPECT_FALSE(niveaux->isVisible());
@@ -574,6 +591,7 @@ TEST_F(GestionQuestionnaires, EditorFieldsTicksLevelAndFileRemoval)
     EXPECT_EQ(q.niveau(), u("CM2"));
     EXPECT_EQ(q.image(), u("Absent.gif"));
     EXPECT_EQ(q.question(0, 0, u("r2")), u("p|Peut-être"));
+    EXPECT_EQ(q.question(0, 0, u("r3")), u("p|j|Les deux")) << "stored again as it was";
     EXPECT_TRUE(index().contains(u("[otitre]Zazie dans le métro|[oauteur]Queneau|[oniveau]CM2|")));
     EXPECT_EQ(lignesIndex(ctx()).size(), 3) << "the line is replaced in place";
 }
@@ -589,7 +607,10 @@ TEST_F(GestionQuestionnaires, ExportsStatisticsAndCount)
                            u("Le fichier OKA6_Liste_Romans.csv a été créé dans le dossier \n") + docs
                                + u("\nVoulez-vous le charger dans une l'application de Windows pour l'imprimer ?"),
                            Icone::Question, Boutons::OuiNon, Reponse::Oui);
+        Compteur barre;
+        c<QFrame>(w, u("Barre"))->installEventFilter(&barre);
         clique(w, u("Btn_ImprimerListe"));
+        EXPECT_GE(barre.n, 3) << "the bar moves once a novel, then is reset";
         EXPECT_EQ(seam.lancements(), QStringList({docs + u("OKA6_Liste_Romans.csv")}));
         EXPECT_EQ(d.lit(docs + u("OKA6_Liste_Romans.csv")),
                   u("Alice;Carroll;Ed;ISBN 12;40 pages;CM1\r\nBambi;Salten;Ed;ISBN 12;40 pages;CP\r\n"
@@ -618,9 +639,12 @@ TEST_F(GestionQuestionnaires, ExportsStatisticsAndCount)
         EXPECT_EQ(bilan[0], u("oka6_000B.zip - Alice(premier passage) ----------"));
         EXPECT_TRUE(bilan[4].startsWith(u("01|  1|   |"))) << bilan[4].toStdString();
 
+        barre.n = 0;
         seam.attendMessage(kTitre, u("Questionnaires : 6\nQuestions : 3"), Icone::Information, Boutons::Ok, Reponse::Ok);
         QTest::keyClick(liste(w), Qt::Key_F6);
         EXPECT_TRUE(QDir(ctx().dossierTampon).entryList(QDir::Files).isEmpty()) << "the count empties the buffer";
+        EXPECT_GE(barre.n, 3);
+        c<QFrame>(w, u("Barre"))->removeEventFilter(&barre);
     });
 }
 
