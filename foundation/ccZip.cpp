@@ -55,6 +55,11 @@ int ccZip::LitEntree(const QString& archive, const QString& entree, QByteArray& 
     return mZipDLLProc::litEntree(archive, entree, octets);
 }
 
+int ccZip::Verifie()
+{
+    return mZipDLLProc::verifie(*this);
+}
+
 QString ccZip::GetZipInfo() const
 {
     return mZipDLLProc::information();

@@ -79,6 +79,11 @@ public:
     // entry).
     static int LitEntree(const QString& archive, const QString& entree, QByteArray& octets);
 
+    // Checks that every entry of the archive Name reads whole with its CRC
+    // (nothing is written). 0 when the archive is sound, another code of
+    // mZipDLLProc otherwise. Used before an update archive is installed.
+    int Verifie();
+
     // Everything reported during the last operations (entry names, comment,
     // refusals and failures); cleared at the start of each extraction.
     QString GetZipInfo() const;
