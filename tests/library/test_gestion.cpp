@@ -572,6 +572,11 @@ TEST_F(GestionQuestionnaires, EditorFieldsTicksLevelAndFileRemoval)
         seam.attendMessage(titre, q, Icone::Question, Boutons::OuiNonAnnuler, Reponse::Annuler);
         clique(e, u("Btn_Supprimer(0)"));
         EXPECT_EQ(couverture->text(), u("Couv.jpg"));
+        seam.attendMessage(titre, q, Icone::Question, Boutons::OuiNonAnnuler, Reponse::Non);
+        clique(e, u("Btn_Supprimer(0)"));
+        EXPECT_TRUE(couverture->text().isEmpty());
+        EXPECT_TRUE(d.existe(ctx().dossierTampon + u("couv.jpg"))) << "No: the file stays in the buffer";
+        couverture->setText(u("Couv.jpg"));
         seam.attendMessage(titre, q, Icone::Question, Boutons::OuiNonAnnuler, Reponse::Oui);
         clique(e, u("Btn_Supprimer(0)"));
         EXPECT_TRUE(couverture->text().isEmpty());
@@ -744,4 +749,28 @@ TEST_F(GestionQuestionnaires, DamagedArchiveAndUnwritableBufferLeaveTheLibraryAs
     EXPECT_FALSE(ferme) << "the typed work stays in the editor";
     EXPECT_EQ(index(), indexAvant);
     EXPECT_EQ(QDir(ctx().dossierExercices).entryList(QDir::Files).size(), 4) << "three archives and the index";
+}
+
+TEST_F(GestionQuestionnaires, AQuestionWithoutTickWarnsOnTestAndOnSave)
+{
+    ctx().fenetres.interrogation = [](Contexte&, QWidget* parent) {
+        QDialog quiz(parent);
+        quiz.setObjectName(u("Interrogation"));
+        ui().ouvreModal(&quiz);
+    };
+    seam.pilote(u("Interrogation"), [](QDialog*) {});
+    seam.pilote(u("Editeur"), [&](QDialog* e) {
+        c<QLineEdit>(e, u("Saisie_Chapitre(0)"))->setText(u("Un"));
+        c<QPlainTextEdit>(e, u("Saisie_Question(0)"))->setPlainText(u("Sans coche ?"));
+        seam.attendMessage(e->windowTitle(), kAucuneCoche, Icone::Information, Boutons::Ok, Reponse::Ok);
+        clique(e, u("Btn_Tester"));
+        seam.attendMessage(e->windowTitle(), kAucuneCoche, Icone::Information, Boutons::Ok, Reponse::Ok);
+        clique(e, u("Btn_EnregistrerQuitter"));
+    });
+    QString nom;
+    ouvre([&](QDialog* w) {
+        clique(w, u("Btn_EditeurNouveau"));
+        nom = c<QLabel>(w, u("etiq_nomfic"))->text();
+    });
+    EXPECT_EQ(LitQuestionnaireArchive(ctx(), nom).texteQuestion(0, 0), u("Sans coche ?")) << "stored anyway";
 }
