@@ -357,21 +357,28 @@ void Editeur::construit()
                                     : QStringLiteral("Parcourir");
         parcourir_[i] = bouton(nomIndexe("Btn_Parcourir", i), pair ? QStringLiteral("T") : QStringLiteral("..."), info);
         petit(parcourir_[i], 24);
+        // Named for a screen reader by what it does and which field it fills.
+        const char* const champs[4] = {"couverture", "image de début", "image de fin", "document d'aide"};
+        parcourir_[i]->setAccessibleName(info + QStringLiteral(" : ") + QString::fromUtf8(champs[i / 2]));
         connect(parcourir_[i], &QPushButton::clicked, this, [this, i] { parcourir(i); });
     }
     for (int i = 0; i < 4; ++i) {
         supprimer_[i] = bouton(nomIndexe("Btn_Supprimer", i), QStringLiteral("X"), QStringLiteral("Supprimer"));
         petit(supprimer_[i], 24);
+        const char* const champs[4] = {"couverture", "image de début", "image de fin", "document d'aide"};
+        supprimer_[i]->setAccessibleName(QStringLiteral("Supprimer : ") + QString::fromUtf8(champs[i]));
         connect(supprimer_[i], &QPushButton::clicked, this, [this, i] { supprimeFichier(i); });
     }
     niveau_ = bouton(QStringLiteral("Btn_Niveau"), QStringLiteral("v"), QStringLiteral("Choisir le niveau"));
     petit(niveau_, 24);
+    niveau_->setAccessibleName(QStringLiteral("Choisir le niveau"));
     niveaux_ = new QListWidget(this);
     niveaux_->setObjectName(QStringLiteral("Liste_niveaux"));
     niveaux_->setAccessibleName(QStringLiteral("Niveaux"));
     niveaux_->hide();
     date_ = bouton(QStringLiteral("Btn_Date"), QStringLiteral("J"), QStringLiteral("Date du jour"));
     petit(date_, 24);
+    date_->setAccessibleName(QStringLiteral("Date du jour"));
     couper_ = bouton(QStringLiteral("Btn_Couper"), QStringLiteral("Co&uper"), QStringLiteral("Coupe la question courante"));
     copier_ = bouton(QStringLiteral("Btn_Copier"), QStringLiteral("&Copier"), QStringLiteral("Copie la question courante"));
     coller_ = bouton(QStringLiteral("Btn_Coller"), QStringLiteral("Co&ller"), QStringLiteral("Colle la question courante"));

@@ -473,10 +473,10 @@ void Gestion_Questionnaires::modifie()
 
 void Gestion_Questionnaires::supprime()
 {
-    const int ligne = liste_->currentRow();
     const QString a = archiveSelectionnee();
     if (a.isEmpty())
         return;
+    const int ligne = liste_->row(liste_->selectedItems().first());
     if (confirmeSuppression_) {
         if (ui().message(this, windowTitle(), kConfirmeSuppression, Icone::Erreur, Boutons::OuiNon) != Reponse::Oui)
             return;
