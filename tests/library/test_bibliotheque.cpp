@@ -429,7 +429,7 @@ TEST(LectureArchive, ReadsQuestionsInMemoryAndCopesWithBadArchives)
 
     // Missing, damaged, empty and binary.
     EXPECT_TRUE(LitQuestionnaireArchive(ctx, u("oka6_9999.zip")).estVide());
-    d.ecritOctets(ctx.dossierExercices + u("oka6_0002.zip"), QByteArray("PK\x03\x04 pas une archive", 24));
+    d.ecritOctets(ctx.dossierExercices + u("oka6_0002.zip"), QByteArray("PK\x03\x04 pas une archive"));
     EXPECT_TRUE(LitQuestionnaireArchive(ctx, u("oka6_0002.zip")).estVide());
     archive(d, u("oka6_0003.zip"), u(""));
     EXPECT_TRUE(LitQuestionnaireArchive(ctx, u("oka6_0003.zip")).estVide());

@@ -714,7 +714,7 @@ TEST_F(GestionQuestionnaires, ShareUploadsTheArchiveToTheDepotServer)
 TEST_F(GestionQuestionnaires, DamagedArchiveAndUnwritableBufferLeaveTheLibraryAsItWas)
 {
     // A damaged archive in the index: listed, shown empty, never a crash.
-    d.ecritOctets(ctx().dossierExercices + u("oka6_000C.zip"), QByteArray("PK\x03\x04 abîmée", 16));
+    d.ecritOctets(ctx().dossierExercices + u("oka6_000C.zip"), QByteArray("PK\x03\x04 abîmée"));
     const QByteArray abimee = octets(ctx().dossierExercices + u("oka6_000C.zip"));
     const QString indexAvant = index();
     ouvre([&](QDialog* w) {
