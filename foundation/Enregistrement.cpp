@@ -74,6 +74,21 @@ QString EcritCle(const QString& cle, const QString& texte, const QString& valeur
 QString TexteEnregistrement(const QByteArray& octets)
 {
     const QString brut = depuis1252(octets);
+    // Already in the in-memory form (every line ended by CR LF, as the
+    // program writes files): nothing to rebuild.
+    {
+        bool forme = brut.isEmpty() || brut.endsWith(CRLF);
+        const QChar* c = brut.constData();
+        const qsizetype n = brut.size();
+        for (qsizetype i = 0; forme && i < n; ++i) {
+            if (c[i] == QLatin1Char('\r'))
+                forme = i + 1 < n && c[i + 1] == QLatin1Char('\n') && (++i, true);
+            else if (c[i] == QLatin1Char('\n'))
+                forme = false;
+        }
+        if (forme)
+            return brut;
+    }
     QString r;
     r.reserve(brut.size() + brut.size() / 16 + 2);
     qsizetype debut = 0;

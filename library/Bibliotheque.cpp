@@ -220,8 +220,9 @@ QString NormaliseTexte(const QString& texte)
 
 // ------------------------------------------------------------------ exports
 
-QString RangeeListe(const Questionnaire& q)
+QString RangeeListe(const Questionnaire& questionnaire)
 {
+    const Questionnaire q = questionnaire.champsOuvrage();
     const QChar b = QLatin1Char('|');
     return q.titre() + b + q.auteur() + b + q.ouvrage(tag::oediteur) + b + QStringLiteral("ISBN ")
         + q.ouvrage(tag::oisbn) + b + q.ouvrage(tag::opages) + QStringLiteral(" pages") + b + q.niveau();

@@ -371,8 +371,13 @@ void Gestion_Questionnaires::remplis()
         const QSignalBlocker bloque(liste_);
         liste_->clear();
         const Tri t = tri();
+        // The list's order: the shared ordering, equal items in index order
+        // (what inserting them one by one at their place gives).
+        QStringList elements;
         for (const EntreeIndex& e : LitIndex(ctx_))
-            insereTrie(liste_, ElementListe(e, t));
+            elements << ElementListe(e, t);
+        trieListe(elements);
+        liste_->addItems(elements);
         int cible = -1;
         if (!avant.isEmpty() && liste_->count() > 0) {
             cible = 0;
@@ -391,18 +396,23 @@ void Gestion_Questionnaires::remplis()
     detail();
 }
 
+void Gestion_Questionnaires::majBoutons()
+{
+    const bool choisi = !archiveSelectionnee().isEmpty();
+    for (QPushButton* b : {modifier_, partager_, supprimer_, bilan_, imprimerFiche_})
+        b->setEnabled(choisi);
+    nb_->setText(QString::number(liste_->count()) + QStringLiteral(" questionnaires"));
+}
+
 void Gestion_Questionnaires::detail()
 {
     illustration_->hide();
     fiche_->hide();
     nomFic_->clear();
     corrige_->hide();
+    majBoutons();
     const QString a = archiveSelectionnee();
-    const bool choisi = !a.isEmpty();
-    for (QPushButton* b : {modifier_, partager_, supprimer_, bilan_, imprimerFiche_})
-        b->setEnabled(choisi);
-    nb_->setText(QString::number(liste_->count()) + QStringLiteral(" questionnaires"));
-    if (!choisi || !archiveExiste(ctx_, a))
+    if (a.isEmpty() || !archiveExiste(ctx_, a))
         return;
     nomFic_->setText(a);
     charge_ = ChargeQuestionnaire(ctx_, a);
@@ -528,7 +538,7 @@ void Gestion_Questionnaires::activeFenetre(bool actif)
         if (w != barreExt_)
             w->setEnabled(actif);
     if (actif)
-        detail();
+        majBoutons();
 }
 
 void Gestion_Questionnaires::indexe()
@@ -573,6 +583,9 @@ void Gestion_Questionnaires::exporteListe()
     const QString chemin = ctx_.dossierDocuments + kListe;
     const bool ecrit = EcritFichier(chemin, texte);
     activeFenetre(true);
+    // The remembered item selected again: its detail view, as a click gives.
+    if (avant >= 0 && avant < n)
+        detail();
     if (!ecrit) {
         ui().message(this, windowTitle(),
                      QStringLiteral("Le fichier ") + kListe + QStringLiteral(" n'a pas pu être écrit dans le dossier\n")

@@ -51,6 +51,8 @@ public:
     // The buttons' handlers, public for those that drive the window.
     void remplis();
     void detail();
+    // The enabling rules and the count label, without touching the buffer.
+    void majBoutons();
     void cree();
     void modifie();
     void supprime();

@@ -70,8 +70,9 @@ QString LigneIndex(const Contexte& ctx, const QString& nomArchive)
     return LigneIndexDe(QuestionnaireDuTampon(ctx), nomArchive);
 }
 
-QString LigneIndexDe(const Questionnaire& q, const QString& nomArchive)
+QString LigneIndexDe(const Questionnaire& questionnaire, const QString& nomArchive)
 {
+    const Questionnaire q = questionnaire.champsOuvrage();
     return QStringLiteral("[otitre]") + q.titre() + QStringLiteral("|[oauteur]") + q.auteur()
         + QStringLiteral("|[oniveau]") + q.niveau() + QStringLiteral("|[qdate]") + q.ouvrage(tag::qdate)
         + QStringLiteral("|[qauteur]") + q.ouvrage(tag::qauteur) + QStringLiteral("|[fichier]") + nomArchive;

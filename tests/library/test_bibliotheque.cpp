@@ -266,6 +266,16 @@ TEST(DetailQuestionnaire, KeysOutOfRangeAreIgnored)
     EXPECT_EQ(c.questions, 1);
 }
 
+TEST(DetailQuestionnaire, BookFieldsReadTheSameFromTheirPart)
+{
+    const char* textes[] = {kExemple, "x[____otitre]tôt\r\n[0000q]q\r\n[____otitre]tard\r\n", "[0000q]q\r\n", ""};
+    for (const char* t : textes) {
+        const Questionnaire q{u(t)};
+        for (const QString& tg : {tag::otitre, tag::oauteur, tag::oniveau, tag::qdate, tag::qauteur, tag::oisbn})
+            EXPECT_EQ(q.champsOuvrage().ouvrage(tg), q.ouvrage(tg)) << t;
+    }
+}
+
 TEST(Exports, BookListRow)
 {
     const Questionnaire q{u(kExemple)};
