@@ -483,3 +483,25 @@ TEST(IndexDepuisArchives, RebuildGivesTheLinesOfUnpackedArchives)
     EXPECT_TRUE(attendu.startsWith(u("[otitre]Majuscules|")));
     EXPECT_TRUE(QDir(ctx.dossierTampon).entryList(QDir::Files).isEmpty());
 }
+
+#include "SaisieValidee.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+TEST(SaisieValidee, RefusesBracketsAndWhatWindows1252CannotHold)
+{
+    EXPECT_EQ(TexteAdmis(u("a[b]c")), u("abc"));
+    EXPECT_EQ(TexteAdmis(u("€ « œ » Ÿ é")), u("€ « œ » Ÿ é"));
+    EXPECT_EQ(TexteAdmis(u("Ā→x☺?")), u("x?"));
+    EXPECT_EQ(TexteAdmis(u("deux\nlignes")), u("deux\nlignes"));
+    QLineEdit l;
+    ValideSaisie(&l);
+    QTest::keyClicks(&l, u("a[b]c"));
+    EXPECT_EQ(l.text(), u("abc"));
+    QPlainTextEdit p;
+    ValideSaisie(&p);
+    p.insertPlainText(u("x[y]z"));
+    EXPECT_EQ(p.toPlainText(), u("xyz"));
+}
