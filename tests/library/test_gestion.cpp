@@ -424,6 +424,13 @@ TEST_F(GestionQuestionnaires, CreateInTheEditorWithPicturesCutPasteTestAndSave)
         clique(e, u("Btn_Parcourir(3)"));
         EXPECT_EQ(seam.appels().last().texte, photos);
         EXPECT_EQ(chap(1)->text(), u("Debut.jpg"));
+        // The help document: any file, copied in too.
+        d.ecrit(photos + u("guide.rtf"), u("{\\rtf1 guide}"));
+        seam.attendFichier(photos + u("guide.rtf"));
+        clique(e, u("Btn_Parcourir(7)"));
+        EXPECT_EQ(seam.appels().last().titre, u("Le fichier se trouve dans le tampon du questionnaire."));
+        EXPECT_EQ(meta(14)->text(), u("Guide.rtf"));
+        EXPECT_TRUE(d.existe(ctx().dossierTampon + u("guide.rtf")));
         // A typed name with a folder part keeps only its bare name.
         meta(14)->setText(u("../../secret.txt"));
         clique(e, u("Btn_Date"));
@@ -449,6 +456,10 @@ TEST_F(GestionQuestionnaires, CreateInTheEditorWithPicturesCutPasteTestAndSave)
         EXPECT_EQ(cas(0)->toPlainText(), u("Qui part ?"));
         coche(possible(0));
         clique(e, u("Btn_Couper"));
+        // The copied question is kept in param.txt, flags and all, not normalised.
+        const QString param = d.lit(ctx().cheminParam());
+        EXPECT_TRUE(param.contains(u("[q]Qui part ?\r\n")));
+        EXPECT_TRUE(param.contains(u("[r1]p|Fix\r\n")));
         EXPECT_TRUE(cas(0)->toPlainText().isEmpty());
         EXPECT_TRUE(bouton(e, u("Btn_Question(1)"))->icon().isNull());
         EXPECT_EQ(bouton(e, u("Btn_Coller"))->palette().color(QPalette::Button), QColor(240, 255, 255));
@@ -485,7 +496,7 @@ TEST_F(GestionQuestionnaires, CreateInTheEditorWithPicturesCutPasteTestAndSave)
     zip.Init(ctx().dossierExercices + nom);
     QStringList entrees = zip.Col();
     entrees.sort();
-    EXPECT_EQ(entrees, QStringList({"couverture.jpg", "debut.jpg", "questions.txt"}));
+    EXPECT_EQ(entrees, QStringList({"couverture.jpg", "debut.jpg", "guide.rtf", "questions.txt"}));
     QByteArray brut;
     ASSERT_EQ(ccZip::LitEntree(ctx().dossierExercices + nom, u("questions.txt"), brut), 0);
     const QString jour = QDate::currentDate().toString(u("yyyy-MM-dd"));
