@@ -8,7 +8,9 @@
 #include "LigneCSV.h"
 #include "NombresVB.h"
 
+#include <QFile>
 #include <QSaveFile>
+#include <cstdio>
 #include <QSet>
 
 #include <algorithm>
@@ -756,7 +758,7 @@ namespace {
 // An output buffer over the file being written.
 class Sortie {
 public:
-    explicit Sortie(QSaveFile& f) : fichier_(f), tampon_(kTaille) {}
+    explicit Sortie(QFile& f) : fichier_(f), tampon_(kTaille) {}
     void ajoute(const char* d, size_t n)
     {
         if (n == 0)
@@ -804,7 +806,7 @@ private:
         if (ok_ && n > 0)
             ok_ = fichier_.write(d, qint64(n)) == qint64(n);
     }
-    QSaveFile& fichier_;
+    QFile& fichier_;
     std::vector<char> tampon_;
     size_t n_ = 0;
     bool ok_ = true;
@@ -1029,9 +1031,9 @@ ResultatExport ExportGeneral(const Contexte& ctx, const QString& sep, const QStr
     static const Developpement developpement;
     const TableDetail table(developpement, conv);
 
-    QSaveFile fichier(chemin);
-    fichier.setDirectWriteFallback(false);
-    if (!fichier.open(QIODevice::WriteOnly))
+    const QString temporaire = chemin + QStringLiteral(".export-tmp");
+    QFile fichier(temporaire);
+    if (!fichier.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return ResultatExport::Echec;
     Sortie s(fichier);
     s.ajoute(vers1252(EnTeteGeneral(sep)));
@@ -1189,11 +1191,15 @@ ResultatExport ExportGeneral(const Contexte& ctx, const QString& sep, const QStr
         }
     }
     s.vide();
-    if (!s.ok() || !fichier.flush()) {
-        fichier.cancelWriting();
+    bool ok = s.ok() && fichier.flush();
+    fichier.close();
+    ok = ok && fichier.error() == QFileDevice::NoError
+        && std::rename(QFile::encodeName(temporaire).constData(), QFile::encodeName(chemin).constData()) == 0;
+    if (!ok) {
+        QFile::remove(temporaire);
         return ResultatExport::Echec;
     }
-    return fichier.commit() ? ResultatExport::Ecrit : ResultatExport::Echec;
+    return ResultatExport::Ecrit;
 }
 
 } // namespace oka
