@@ -96,10 +96,12 @@ void PlaqueNom::paintEvent(QPaintEvent*)
         p.setPen(QColor(96, 96, 160));
         p.drawRect(r);
     }
-    p.setPen(texte_);
-    p.setFont(font());
-    p.drawText(r.adjusted(8, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
-               fontMetrics().elidedText(text(), Qt::ElideRight, r.width() - 12));
+    if (!text().isEmpty()) {   // most plates of a group are free: nothing to lay out
+        p.setPen(texte_);
+        p.setFont(font());
+        p.drawText(r.adjusted(8, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, r.width() - 12));
+    }
     if (hasFocus()) {
         p.setPen(QPen(texte_, 1, Qt::DotLine));
         p.drawRect(r.adjusted(2, 2, -2, -2));
