@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -116,6 +117,71 @@ bool existeSurDisque(const QString& chemin)
 #else
     return QFileInfo::exists(chemin);
 #endif
+}
+
+// The system calls a network share can make fail for a moment (a Windows
+// server refuses to replace or delete a file another workstation holds
+// open; some SMB clients replace a file by "delete, then rename"), and the
+// tests' way to make them fail.
+AppelsSysteme& appels()
+{
+    static AppelsSysteme a;
+    return a;
+}
+
+int renommeSysteme(const QByteArray& de, const QByteArray& vers)
+{
+    if (appels().renomme)
+        return appels().renomme(de.constData(), vers.constData());
+#ifdef Q_OS_UNIX
+    return ::rename(de.constData(), vers.constData());
+#else
+    return QFile::rename(QFile::decodeName(de), QFile::decodeName(vers)) ? 0 : -1;
+#endif
+}
+
+int supprimeSysteme(const QByteArray& chemin)
+{
+    if (appels().supprime)
+        return appels().supprime(chemin.constData());
+#ifdef Q_OS_UNIX
+    return ::unlink(chemin.constData());
+#else
+    if (QFile::remove(QFile::decodeName(chemin)))
+        return 0;
+    errno = QFileInfo::exists(QFile::decodeName(chemin)) ? EBUSY : ENOENT;
+    return -1;
+#endif
+}
+
+// Tries `essai` again after 2, 4, 8... ms (at most half a second apart)
+// until it succeeds or about reprisesMs have passed: sharing violations
+// last milliseconds.
+// Only the failures a share gives for a moment are tried again (a folder in
+// the way or a missing file is not going to change).
+bool passager(int e)
+{
+    return e == EBUSY || e == EACCES || e == EPERM || e == ETXTBSY || e == EAGAIN || e == EINTR || e == EIO
+#ifdef ESTALE
+        || e == ESTALE
+#endif
+        ;
+}
+
+template <typename Essai>
+bool avecReprises(Essai essai)
+{
+    int attente = 2;
+    int total = 0;
+    for (;;) {
+        if (essai())
+            return true;
+        if (!passager(errno) || total >= appels().reprisesMs)
+            return false;
+        QThread::msleep(static_cast<unsigned long>(attente));
+        total += attente;
+        attente = std::min(attente * 2, 500);
+    }
 }
 
 std::atomic<qint64> g_syncDonnees{0};
@@ -340,7 +406,8 @@ QString posteCourant()
 
 const QRegularExpression& motifTemporaire()
 {
-    static const QRegularExpression re(QStringLiteral("^.+\\.~oka\\.([0-9a-f]{8})\\.([0-9]{1,10})\\.[0-9A-Za-z]{6}$"));
+    static const QRegularExpression re(
+        QStringLiteral("^.+\\.~oka\\.([0-9a-f]{8})\\.([0-9]{1,10})\\.([0-9A-Za-z]{6}|complet)$"));
     return re;
 }
 
@@ -466,10 +533,25 @@ bool EcritureAtomique::termine()
     bool ok = !durable_ || synchroniseDonnees(fd_);
     ok = (::close(fd_) == 0) && ok;
     fd_ = -1;
-    if (ok)
-        ok = ::rename(natif(temporaire_).constData(), natif(cible_).constData()) == 0;
     if (!ok) {
+        // The new data never got whole on the disk: the target is untouched.
         ::unlink(natif(temporaire_).constData());
+        oublieListage(dossierDe(cible_));
+        return false;
+    }
+    const QByteArray tmp = natif(temporaire_), cible = natif(cible_);
+    if (!avecReprises([&] { return renommeSysteme(tmp, cible) == 0; })) {
+        if (existeSurDisque(cible_)) {
+            ::unlink(tmp.constData());   // the old file is whole and stays
+        } else {
+            // The target is missing (a share that replaces by "delete, then
+            // rename" failed half way): this file is the only whole copy. It
+            // is never deleted; it is kept under a name that the next sweep
+            // recognises and puts in place (BalayeTemporaires).
+            const QString garde = nomCopieComplete(cible_);
+            if (renommeSysteme(tmp, natif(garde)) == 0)
+                temporaire_ = garde;
+        }
         oublieListage(dossierDe(cible_));
         return false;
     }
@@ -542,13 +624,15 @@ void rendDurable(const QString& chemin)
 bool supprimeFichier(const QString& chemin)
 {
     oublieListage(dossierDe(chemin));
-#ifdef Q_OS_UNIX
-    if (::unlink(natif(chemin).constData()) == 0)
-        return true;
-    return errno == ENOENT;
-#else
-    return QFile::remove(chemin) || !QFileInfo::exists(chemin);
-#endif
+    const QByteArray c = natif(chemin);
+    // A delete refused for a moment (the file open on another workstation)
+    // is tried again; a slot must never stay busy because of it.
+    return avecReprises([&] { return supprimeSysteme(c) == 0 || errno == ENOENT; });
+}
+
+void fixeAppelsSysteme(const AppelsSysteme& a)
+{
+    appels() = a;
 }
 
 void declareDossierBrouillon(const QString& dossier)
@@ -568,6 +652,12 @@ QString nomTemporaire(const QString& cible, const QString& alea)
 {
     return cible + QStringLiteral(".~oka.") + posteCourant() + QLatin1Char('.')
         + QString::number(processusCourant()) + QLatin1Char('.') + alea;
+}
+
+QString nomCopieComplete(const QString& cible)
+{
+    return cible + QStringLiteral(".~oka.") + posteCourant() + QLatin1Char('.')
+        + QString::number(processusCourant()) + QStringLiteral(".complet");
 }
 
 bool estNomTemporaire(const QString& nom)
@@ -600,6 +690,18 @@ int BalayeTemporaires(const QString& dossier)
             const QRegularExpressionMatch m = motifTemporaire().match(n);
             if (!m.hasMatch())
                 continue;
+            if (m.captured(3) == QLatin1String("complet")) {
+                // A whole copy kept by a write whose rename failed: when its
+                // target is still missing, it is put in place.
+                const QString cible = dossier + n.left(n.indexOf(QLatin1String(".~oka.")));
+                if (!existeSurDisque(cible)) {
+                    if (renommeSysteme(natif(dossier + n), natif(cible)) == 0) {
+                        oublieListage(dossier);
+                        ++retires;
+                    }
+                    continue;
+                }
+            }
             if (m.captured(1) == posteCourant() && !processusVivant(m.captured(2).toLongLong()))
                 retirer = true;   // written here by a process that is gone
         } else if (!motifArchiveInterrompue().match(n).hasMatch()) {

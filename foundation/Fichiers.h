@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QFile;
@@ -77,8 +78,19 @@ bool creeExclusif(const QString& chemin, const QByteArray& octets);
 // folder, unless it is scratch, and drops the folder's listing.
 void rendDurable(const QString& chemin);
 
-// Deletes a file. True when no file of that name is left.
+// Deletes a file, trying again for a few seconds when the system refuses
+// (a file held open on another workstation of a share). True when no file of
+// that name is left.
 bool supprimeFichier(const QString& chemin);
+
+// The system calls that a share makes fail for a moment, and how long they
+// are tried again. Empty functions: the system's own. For the tests.
+struct AppelsSysteme {
+    std::function<int(const char*, const char*)> renomme;
+    std::function<int(const char*)> supprime;
+    int reprisesMs = 3000;
+};
+void fixeAppelsSysteme(const AppelsSysteme& appels);
 
 // The scratch folder (ends with '/'); an empty text declares none. Files
 // written inside it are not synced.
@@ -90,14 +102,19 @@ bool estBrouillon(const QString& chemin);
 // The temporary name a write of `cible` by this process uses (the random
 // part given).
 QString nomTemporaire(const QString& cible, const QString& alea);
-// True for a name of that pattern (a bare file name).
+// The name under which a whole new copy is kept when its final rename kept
+// failing while the target was missing: "<target>.~oka.<workstation>.<pid>.complet".
+QString nomCopieComplete(const QString& cible);
+// True for a name of either pattern (a bare file name).
 bool estNomTemporaire(const QString& nom);
 
 // Removes the temporary files that interrupted writes left in `dossier`:
 // those of this workstation whose process no longer runs, at once, and any
 // older than a minute (another workstation's write in progress is younger
-// and left alone). Also the leftovers of an interrupted archive packing
-// ("<name>.zip.XXXXXX") older than a minute. Returns how many were removed.
+// and left alone). A whole copy kept by a failed rename (nomCopieComplete)
+// whose target is missing is put in place instead. Also the leftovers of an
+// interrupted archive packing ("<name>.zip.XXXXXX") older than a minute.
+// Returns how many were removed or put in place.
 int BalayeTemporaires(const QString& dossier);
 
 // ---------------------------------------------------------------- names

@@ -13,6 +13,9 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <memory>
 #include <sys/stat.h>
 
 using namespace oka;
@@ -246,4 +249,103 @@ TEST(Temporaires, LesRestesSontBalayesCeuxDUnAutrePosteEnCoursSontGardes)
     // Its writer gone, the young one goes too at the next sweep.
     EXPECT_EQ(BalayeTemporaires(e), 1);
     EXPECT_TRUE(QFile::exists(ailleurs));
+}
+
+namespace {
+// Makes the next `n` calls of a system function fail with EBUSY, as a share
+// does while another workstation holds the file open.
+struct Refus {
+    int restants;
+    int vus = 0;
+    explicit Refus(int n) : restants(n) {}
+};
+} // namespace
+
+TEST(Partage, UnRenommageRefuseEstReessayeEtLaSeuleCopieNestJamaisPerdue)
+{
+    DossierTest d(false);
+    const QString e = d.ctx().dossierEtablissement;
+    const QString fiche = e + QStringLiteral("0000_elv.txt");
+    auto refus = std::make_shared<Refus>(3);
+    AppelsSysteme a;
+    a.reprisesMs = 200;
+    a.renomme = [refus](const char* de, const char* vers) {
+        if (std::strstr(vers, ".~oka."))
+            return ::rename(de, vers);   // a new name beside: the server has no reason to refuse
+        ++refus->vus;
+        if (refus->restants != 0) {
+            if (refus->restants > 0)
+                --refus->restants;
+            errno = EBUSY;
+            return -1;
+        }
+        return ::rename(de, vers);
+    };
+    fixeAppelsSysteme(a);
+
+    // Refused three times, then accepted: the write succeeds.
+    ASSERT_TRUE(EcritFichier(fiche, QStringLiteral("[_NOM]Léa\r\n")));
+    EXPECT_EQ(refus->vus, 4);
+    EXPECT_EQ(d.lit(QStringLiteral("etablissement/0000_elv.txt")), QStringLiteral("[_NOM]Léa\r\n"));
+    EXPECT_TRUE(temporaires(e).isEmpty());
+
+    // Refused for good while the old file is there: the old file stays whole.
+    refus->restants = -1;
+    EXPECT_FALSE(EcritFichier(fiche, QStringLiteral("[_NOM]Paul\r\n")));
+    EXPECT_EQ(d.lit(QStringLiteral("etablissement/0000_elv.txt")), QStringLiteral("[_NOM]Léa\r\n"));
+    EXPECT_TRUE(temporaires(e).isEmpty());
+
+    // Refused for good while the target is missing (a client that deleted it
+    // before renaming): the new data stay whole beside it, and the question
+    // comes after the retries.
+    QFile::remove(fiche);
+    {
+        oka::test::InteractionTest ui;
+        ui.attendMessage(QStringLiteral("Problème temporaire réseau."),
+                         QStringLiteral("Le réseau est occupé. Voulez-vous tenter une nouvelle sauvegarde des modifications ?"),
+                         Icone::Avertissement, Boutons::OuiNon, Reponse::Non);
+        EXPECT_FALSE(SauveEnregistrement(fiche, QStringLiteral("[_NOM]Paul\r\n[_AFA]\r\n")));
+    }
+    const QStringList gardees = temporaires(e);
+    ASSERT_EQ(gardees.size(), 1);
+    EXPECT_TRUE(gardees[0].endsWith(QStringLiteral(".complet")));
+    EXPECT_EQ(d.lit(QStringLiteral("etablissement/") + gardees[0]), QStringLiteral("[_NOM]Paul\r\n"));
+    // Not even an old one goes while its target is missing: the next sweep
+    // puts it in place.
+    fixeAppelsSysteme(AppelsSysteme{});
+    vieillit(e + gardees[0], 3600);
+    EXPECT_EQ(BalayeTemporaires(e), 1);
+    EXPECT_EQ(d.lit(QStringLiteral("etablissement/0000_elv.txt")), QStringLiteral("[_NOM]Paul\r\n"));
+    EXPECT_TRUE(temporaires(e).isEmpty());
+}
+
+TEST(Partage, UneSuppressionRefuseeEstReessayee)
+{
+    DossierTest d(false);
+    const QString fiche = d.ctx().dossierEtablissement + QStringLiteral("0005_elv.txt");
+    d.ecrit(QStringLiteral("etablissement/0005_elv.txt"), QStringLiteral("[_NOM]##occupé##\r\n"));
+    auto refus = std::make_shared<Refus>(2);
+    AppelsSysteme a;
+    a.reprisesMs = 200;
+    a.supprime = [refus](const char* c) {
+        ++refus->vus;
+        if (refus->restants != 0) {
+            if (refus->restants > 0)
+                --refus->restants;
+            errno = EBUSY;
+            return -1;
+        }
+        return ::unlink(c);
+    };
+    fixeAppelsSysteme(a);
+    EXPECT_TRUE(supprimeFichier(fiche));
+    EXPECT_EQ(refus->vus, 3);
+    EXPECT_FALSE(QFile::exists(fiche));
+    EXPECT_TRUE(supprimeFichier(fiche));   // already gone: nothing to do
+    // Refused for good: reported.
+    d.ecrit(QStringLiteral("etablissement/0005_elv.txt"), QStringLiteral("[_NOM]##occupé##\r\n"));
+    refus->restants = -1;
+    EXPECT_FALSE(supprimeFichier(fiche));
+    EXPECT_TRUE(QFile::exists(fiche));
+    fixeAppelsSysteme(AppelsSysteme{});
 }
