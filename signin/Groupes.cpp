@@ -83,12 +83,11 @@ FinSaisie FermeSaisieNom(const Contexte& ctx, int groupe, int emplacement, const
             blancs = false;
     if (!blancs) {
         t = EcritCle(QStringLiteral("[_NOM]"), t, texte);
-        EcritFichier(chemin, t);
-        return FinSaisie::Ecrit;
+        return EcritFichier(chemin, t) ? FinSaisie::Ecrit : FinSaisie::EchecEcriture;
     }
     if (texte.isEmpty() || nom == MARQUEUR_OCCUPE) {
-        if (existe)
-            SupprimeEleve(ctx, groupe, emplacement);
+        if (existe && !SupprimeEleve(ctx, groupe, emplacement))
+            return FinSaisie::EchecSuppression;
         return FinSaisie::Supprime;
     }
     return FinSaisie::Inchange;
