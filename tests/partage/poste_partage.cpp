@@ -17,7 +17,8 @@
 //
 //   poste_partage bascule DOSSIER ABSENT PERIODE
 //     Renames DOSSIER to ABSENT and back every PERIODE microseconds until
-//     stdin closes: a share that keeps vanishing.
+//     stdin closes: a share that keeps vanishing. "p" on stdin pauses with
+//     the folder in place (answers "pause"), "r" resumes.
 #include "Contexte.h"
 #include "Enregistrement.h"
 #include "Fichiers.h"
@@ -212,11 +213,21 @@ int bascule(const QStringList& a)
 {
     const QString dossier = a[2], absent = a[3];
     const unsigned long periode = a[4].toULong();
+    bool actif = true;
     dit(QStringLiteral("pret"));
     pollfd p{STDIN_FILENO, POLLIN, 0};
     for (;;) {
-        if (poll(&p, 1, 0) > 0)
-            break;   // stdin readable or closed: stop
+        if (poll(&p, 1, actif ? 0 : 100) > 0) {
+            char c = 0;
+            if (read(STDIN_FILENO, &c, 1) != 1)
+                break;   // stdin closed: stop
+            actif = c == 'r';
+            if (!actif)
+                dit(QStringLiteral("pause"));   // the folder is in place
+            continue;
+        }
+        if (!actif)
+            continue;
         QDir().rename(dossier, absent);
         QThread::usleep(periode);
         QDir().rename(absent, dossier);
