@@ -18,6 +18,7 @@ Configuration Configuration::charge(const QString& dossierRessources)
     c.auteurNom = LitCle(QStringLiteral("[AUTEUR_NOM]"), t);
     c.pdfProducteur = LitCle(QStringLiteral("[PDF_PRODUCTEUR]"), t);
     c.melSupport = LitCle(QStringLiteral("[MEL_SUPPORT]"), t);
+    c.clePubliqueMaj = LitCle(QStringLiteral("[CLE_PUBLIQUE_MAJ]"), t);
     return c;
 }
 

@@ -38,6 +38,8 @@ struct Configuration {
     QString auteurNom;        // [AUTEUR_NOM] author's name written into PDF reports
     QString pdfProducteur;    // [PDF_PRODUCTEUR] producer text of PDF files
     QString melSupport;       // [MEL_SUPPORT] support e-mail address
+    QString clePubliqueMaj;   // [CLE_PUBLIQUE_MAJ] Ed25519 key (64 hex digits) that signs
+                              // the update archives; empty: archives are not checked
 
     // Reads `configuration.txt` of the resources folder (ends with '/').
     static Configuration charge(const QString& dossierRessources);

@@ -33,7 +33,9 @@ QString descriptionErreur(int e)
     }
 }
 
-QString remplaceJokers(QString v, const Contexte& ctx)
+} // namespace
+
+QString RemplaceJokers(QString v, const Contexte& ctx)
 {
     v.replace(QStringLiteral("{app}"), ctx.dossierApplication);
     v.replace(QStringLiteral("{tmp}"), DossierTemporaire());
@@ -46,7 +48,6 @@ QString remplaceJokers(QString v, const Contexte& ctx)
     return avecSeparateurFinal(v);
 }
 
-} // namespace
 
 bool CreeDossier(const QString& chemin)
 {
@@ -98,7 +99,7 @@ bool ResoutDossiers(Contexte& ctx)
             const QString v = LitCle(cles[i], t);
             if (v.isEmpty())
                 continue;
-            *cibles[i] = remplaceJokers(v, ctx);
+            *cibles[i] = RemplaceJokers(v, ctx);
             if (!DossierExiste(*cibles[i])) {
                 const Reponse r = ui().message(
                     nullptr, Contexte::titrePrincipal(),

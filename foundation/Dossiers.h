@@ -13,6 +13,11 @@ class Contexte;
 // the user chose to end the program.
 bool ResoutDossiers(Contexte& ctx);
 
+// A folder value of chemins.txt as the program uses it: "{app}" and "{tmp}"
+// replaced by the application and temporary folders, '\\' read as '/', a
+// relative path taken under the application folder, a final '/' added.
+QString RemplaceJokers(QString valeur, const Contexte& ctx);
+
 // Reads param.txt of the establishment folder, creating it with its defaults
 // when missing; returns the record text.
 QString ChargeParametres(const Contexte& ctx);

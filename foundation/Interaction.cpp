@@ -128,7 +128,13 @@ Reponse InteractionQt::message(QWidget* parent, const QString& titre, const QStr
     switch (boutons) {
     case Boutons::Ok: b.setStandardButtons(QMessageBox::Ok); break;
     case Boutons::OkAnnuler: b.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case Boutons::OuiNon: b.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case Boutons::OuiNon:
+        b.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        // A question with the stop icon confirms something that cannot be
+        // undone (the new school year): Enter answers No.
+        if (icone == Icone::Erreur)
+            b.setDefaultButton(QMessageBox::No);
+        break;
     case Boutons::OuiNonAnnuler:
         b.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;

@@ -123,6 +123,23 @@ double JoursDepuis1899(const QDate& d)
     return double(QDate(1899, 12, 30).daysTo(d));
 }
 
+double JoursDepuis1899(const QDateTime& t)
+{
+    const QDateTime local = t.toLocalTime();
+    const QTime h = local.time();
+    return JoursDepuis1899(local.date()) + (h.msecsSinceStartOfDay() / 86400000.0);
+}
+
+QDateTime DateHeureDepuisJours1899(double jours)
+{
+    const double entier = std::floor(jours);
+    const auto ms = static_cast<int>(std::llround((jours - entier) * 86400000.0));
+    const QDate d = QDate(1899, 12, 30).addDays(static_cast<qint64>(entier));
+    if (ms >= 86400000)
+        return QDateTime(d.addDays(1), QTime(0, 0));
+    return QDateTime(d, QTime::fromMSecsSinceStartOfDay(ms));
+}
+
 QDate DepuisJours1899(double jours)
 {
     return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(jours)));

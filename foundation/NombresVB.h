@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 namespace oka {
@@ -28,6 +29,12 @@ QString DateJJMMAAAA(const QDate& d, QChar separateur = QLatin1Char('/'));
 QDate DepuisAAAAMMJJ(const QString& texte);
 // Days since 30 December 1899.
 double JoursDepuis1899(const QDate& d);
+// A date and time as days since 30 December 1899 in local time, the time of
+// day as the fraction (noon of 31 December 1899 is 1.5).
+double JoursDepuis1899(const QDateTime& t);
+// The local date and time of a day count since 30 December 1899 (the
+// fraction is the time of day, to the millisecond).
+QDateTime DateHeureDepuisJours1899(double jours);
 QDate DepuisJours1899(double jours);
 
 } // namespace oka

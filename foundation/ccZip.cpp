@@ -50,6 +50,11 @@ int ccZip::Decompress(const QString& dossier, const QString& entree)
     return mZipDLLProc::extrait(*this, o);
 }
 
+int ccZip::Verifie()
+{
+    return mZipDLLProc::verifie(*this);
+}
+
 QString ccZip::GetZipInfo() const
 {
     return mZipDLLProc::information();

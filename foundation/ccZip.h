@@ -70,6 +70,11 @@ public:
     // 0 when every entry was extracted, another code otherwise.
     int Decompress(const QString& dossier, const QString& entree = QString());
 
+    // Checks that every entry of the archive Name reads whole with its CRC
+    // (nothing is written). 0 when the archive is sound, another code of
+    // mZipDLLProc otherwise. Used before an update archive is installed.
+    int Verifie();
+
     // Everything reported during the last operations (entry names, comment,
     // refusals and failures); cleared at the start of each extraction.
     QString GetZipInfo() const;

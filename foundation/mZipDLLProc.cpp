@@ -335,6 +335,55 @@ int extrait(ccZip& zip, const OptionsUnzip& o)
     return code;
 }
 
+int verifie(ccZip& zip)
+{
+    Course course(zip);
+    if (course.occupe())
+        return Occupe;
+    etat().info.clear();
+    if (!QFileInfo(zip.Name()).isFile()) {
+        note(QStringLiteral("archive absente : ") + zip.Name());
+        return ArchiveAbsente;
+    }
+    int erreur = 0;
+    zip_t* za = ouvreArchive(zip.Name(), ZIP_RDONLY | ZIP_CHECKCONS, erreur);
+    if (!za) {
+        note(QStringLiteral("archive illisible : ") + zip.Name() + QStringLiteral(" (") + texteErreurZip(erreur)
+             + QLatin1Char(')'));
+        return ArchiveIllisible;
+    }
+    int code = Ok;
+    QByteArray tampon(64 * 1024, Qt::Uninitialized);
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    for (zip_int64_t k = 0; k < n && code == Ok; ++k) {
+        ui().evenements();
+        const auto i = static_cast<zip_uint64_t>(k);
+        const char* brut = zip_get_name(za, i, ZIP_FL_ENC_GUESS);
+        const QString nom = brut ? QString::fromUtf8(brut) : QString::number(k);
+        zip_file_t* f = zip_fopen_index(za, i, 0);
+        if (!f) {
+            note(QStringLiteral("illisible : ") + nom + QStringLiteral(" (")
+                 + QString::fromUtf8(zip_strerror(za)) + QLatin1Char(')'));
+            code = ArchiveIllisible;
+            break;
+        }
+        for (;;) {
+            const zip_int64_t lu = zip_fread(f, tampon.data(), static_cast<zip_uint64_t>(tampon.size()));
+            if (lu == 0)
+                break;
+            if (lu < 0) {
+                note(QStringLiteral("illisible : ") + nom + QStringLiteral(" (")
+                     + QString::fromUtf8(zip_file_strerror(f)) + QLatin1Char(')'));
+                code = ArchiveIllisible;
+                break;
+            }
+        }
+        zip_fclose(f);
+    }
+    zip_discard(za);
+    return code;
+}
+
 int compresse(ccZip& zip, const OptionsZip& o, const QString& motif)
 {
     Course course(zip);

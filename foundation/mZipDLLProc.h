@@ -50,6 +50,13 @@ int liste(ccZip& zip);
 int extrait(ccZip& zip, const OptionsUnzip& options);
 // Packs the files matching `motif` into zip.Name().
 int compresse(ccZip& zip, const OptionsZip& options, const QString& motif);
+// Checks zip.Name() whole without writing anything: libzip's consistency
+// check of the central directory against the local headers, then every
+// entry read to its end, which checks its size and CRC. Ok when every entry
+// reads; ArchiveIllisible for a damaged, truncated or non-ZIP file or an
+// entry that does not read (an encrypted entry counts as unreadable: the
+// check asks for no password); ArchiveAbsente when there is no file.
+int verifie(ccZip& zip);
 
 // The information text of the module.
 QString information();

@@ -9,7 +9,7 @@ set -euo pipefail
 paquets=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-translations-l10n libgl1-mesa-dev
-  libzip-dev libcurl4-openssl-dev
+  libzip-dev libcurl4-openssl-dev libsodium-dev
   libgtest-dev
   fonts-liberation2
   qpdf poppler-utils python3-pyftpdlib locales

@@ -147,26 +147,6 @@ bool RappelMiseAJourDu(const Contexte& ctx, const QDateTime& maintenant)
     return date.isValid();
 }
 
-QString NomExecutable(const QString& nom)
-{
-#ifdef Q_OS_WIN
-    return nom + QStringLiteral(".exe");
-#else
-    return nom;
-#endif
-}
-
-void RemplaceActualiseur(const Contexte& ctx)
-{
-    const QString b = resoutNom(ctx.dossierApplication, NomExecutable(QStringLiteral("ActualiseurB")));
-    if (!QFileInfo(b).isFile())
-        return;
-    const QString a = resoutNom(ctx.dossierApplication, NomExecutable(QStringLiteral("Actualiseur")));
-    if (QFileInfo::exists(a))
-        QFile::remove(a);
-    QFile::rename(b, ctx.dossierApplication + NomExecutable(QStringLiteral("Actualiseur")));
-}
-
 // ---------------------------------------------------------------- window
 
 Choix_Eleve::Choix_Eleve(Contexte& ctx, QWidget* parent)
@@ -940,6 +920,12 @@ void Choix_Eleve::arret()
         if (ui().message(this, titre(), texte, Icone::Question, Boutons::OuiNon) == Reponse::Oui)
             LanceDocument(resoutNom(ctx_.dossierApplication, NomExecutable(QStringLiteral("Actualiseur"))));
     }
+}
+
+void Choix_Eleve::termine()
+{
+    arrete_ = true;
+    close();
 }
 
 void Choix_Eleve::closeEvent(QCloseEvent* e)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Groupes.h"
+#include "Programmes.h"   // NomExecutable, RemplaceActualiseur
 
 #include <QAbstractButton>
 #include <QColor>
@@ -56,9 +57,6 @@ private:
 bool RappelMiseAJourDu(const Contexte& ctx, const QDateTime& maintenant);
 // The next reminder date for a given day.
 QDate ProchainRappel(const QDate& aujourdhui);
-// Puts a newly downloaded updater in place of the old one.
-void RemplaceActualiseur(const Contexte& ctx);
-QString NomExecutable(const QString& nom);   // "Actualiseur" -> platform name
 
 class Choix_Eleve : public QDialog {
     Q_OBJECT
@@ -89,6 +87,10 @@ public:
     void fermeSaisie();
     // The shutdown sequence before the window closes.
     void arret();
+    // Ends the program at once, without the shutdown sequence (no updater
+    // swap, no update reminder): after a new school year or the updater
+    // start confirmed in the teacher menu.
+    void termine();
 
     // Name of the selected pupil's plate, its progress code.
     QString nomSelectionne() const;

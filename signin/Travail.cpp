@@ -2,13 +2,17 @@
 
 #include "Choix_Eleve.h"
 #include "Contexte.h"
+#include "CreationLogFTP.h"
 #include "EncapsulationZIP.h"
 #include "Eleve_ChoixQuestionnaire.h"
 #include "Enregistrement.h"
 #include "Interaction.h"
 #include "Interrogation.h"
+#include "Menu_Professeur.h"
+#include "NombresVB.h"
 #include "Notation.h"
 #include "Questionnaire.h"
+#include "frmTip.h"
 
 #include <QDate>
 
@@ -90,17 +94,51 @@ void Travaille(Choix_Eleve& fenetre)
     fenetre.setCodeSelectionne(nouveau);
 }
 
-void OuvreBilanEleve(Choix_Eleve&)
+// The pupil's histogram, through the opener of the results part; a build
+// without it says so plainly.
+void OuvreBilanEleve(Choix_Eleve& fenetre)
 {
+    Contexte& ctx = fenetre.contexte();
+    if (!ctx.fenetres.histogramme) {
+        ui().message(&fenetre, fenetre.windowTitle(),
+                     QStringLiteral("Cette fenêtre n'est pas encore disponible dans cette version du logiciel."),
+                     Icone::Information, Boutons::Ok);
+        return;
+    }
+    ctx.transfert = QStringLiteral("[NOMFIC_BILAN]") + fenetre.fichierEleve() + CRLF + QStringLiteral("[NOM_ELEVE]")
+        + fenetre.nomSelectionne() + CRLF;
+    ctx.fenetres.histogramme(ctx, &fenetre);
 }
 
-bool OuvreMenuProfesseur(Choix_Eleve&)
+// The tip of the day first while [ASTUCE] is missing, empty or 1, then the
+// teacher menu for the current group. A new school year or the updater start
+// confirmed in the menu ends the program here, at once.
+bool OuvreMenuProfesseur(Choix_Eleve& fenetre)
 {
-    return false;
+    Contexte& ctx = fenetre.contexte();
+    const QString astuce = LitCle(QStringLiteral("[ASTUCE]"), ChargeFichier(ctx.cheminParam()));
+    if (astuce.isEmpty() || ValEntier(astuce) == 1) {
+        frmTip tip(ctx, &fenetre);
+        ui().ouvreModal(&tip);
+    }
+    ctx.transfert = NumeroGroupe(fenetre.groupeCourant());
+    bool fin = false;
+    {
+        Menu_Professeur menu(ctx, &fenetre);
+        ui().ouvreModal(&menu);
+        fin = menu.finProgramme();
+    }
+    if (fin) {
+        fenetre.termine();
+        return false;
+    }
+    return true;
 }
 
-void OuvreParametresDepot(Choix_Eleve&)
+void OuvreParametresDepot(Choix_Eleve& fenetre)
 {
+    CreationLogFTP parametres(fenetre.contexte(), &fenetre);
+    ui().ouvreModal(&parametres);
 }
 
 } // namespace oka

@@ -11,8 +11,9 @@ class Choix_Eleve;
 void Travaille(Choix_Eleve& fenetre);
 // The results button once the access check has passed.
 void OuvreBilanEleve(Choix_Eleve& fenetre);
-// The teacher button once the teacher check has passed. True when the teacher
-// menu was shown (the window then resets).
+// The teacher button once the teacher check has passed: the tip, then the
+// teacher menu. True when the window must reset (the menu was shown and the
+// program goes on); false when the menu ended the program.
 bool OuvreMenuProfesseur(Choix_Eleve& fenetre);
 // The maintenance key once the access code was given.
 void OuvreParametresDepot(Choix_Eleve& fenetre);

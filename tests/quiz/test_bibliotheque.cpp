@@ -22,7 +22,7 @@ TEST(Bibliotheque, ChaqueRomanLivreSeLitDuPremierAuDernierChapitre)
     DossierTest d;
     const QString livrees = QStringLiteral(OKA_INSTALLATION_DIR "/exercices/");
     const QStringList archives = listeFichiers(livrees, QStringLiteral("oka6_????.zip"));
-    ASSERT_GE(archives.size(), 3) << "the build packs the sample library into " << livrees.toStdString();
+    ASSERT_GE(archives.size(), 12) << "the build packs the sample library into " << livrees.toStdString();
     for (const QString& a : archives)
         ASSERT_TRUE(QFile::copy(livrees + a, d.ctx().dossierExercices + a));
     ASSERT_TRUE(QFile::copy(livrees + QStringLiteral("index.txt"), d.ctx().dossierExercices + QStringLiteral("index.txt")));
@@ -30,14 +30,28 @@ TEST(Bibliotheque, ChaqueRomanLivreSeLitDuPremierAuDernierChapitre)
     // The delivered index names every archive once, with its title.
     const QList<EntreeIndex> index = LitIndex(d.ctx());
     ASSERT_EQ(index.size(), archives.size());
-    QStringList niveaux;
+    QStringList niveauxLus;
     for (const EntreeIndex& e : index) {
         EXPECT_TRUE(archives.contains(e.archive)) << e.archive.toStdString();
         EXPECT_FALSE(e.titre.isEmpty());
         EXPECT_NE(MasqueNiveaux(e.niveau), 0) << "level without a level code: " << e.niveau.toStdString();
-        niveaux << e.niveau;
+        niveauxLus << e.niveau;
     }
-    EXPECT_GE(QSet<QString>(niveaux.begin(), niveaux.end()).size(), 3) << "spread over the levels";
+    EXPECT_GE(QSet<QString>(niveauxLus.begin(), niveauxLus.end()).size(), 3) << "spread over the levels";
+
+    // A class of any level from CE1 to the collège, ticking its level alone in the
+    // group window, is offered at least two delivered novels.
+    const struct {
+        const char* nom;
+        int drapeau;
+    } classes[] = {{"CE1", niveaux::CE1}, {"CE2", niveaux::CE2}, {"CM1", niveaux::CM1},
+                   {"CM2", niveaux::CM2}, {"COL", niveaux::COL}};
+    for (const auto& classe : classes) {
+        int offerts = 0;
+        for (const QString& n : niveauxLus)
+            offerts += NiveauOffert(n, classe.drapeau);
+        EXPECT_GE(offerts, 2) << "novels offered to a class of " << classe.nom;
+    }
 
     for (const QString& a : archives) {
         SCOPED_TRACE(a.toStdString());

@@ -245,8 +245,16 @@ TEST_F(Accueil, SansMotsDePasseToutFonctionneSansDialogue)
     EXPECT_TRUE(visible("Btn_Bilan"));
     EXPECT_TRUE(visible("Btn_changer"));
     QTest::mouseClick(c("Btn_Travailler"), Qt::LeftButton);
+    // No histogram in this build: said plainly.
+    ui.attendMessage(QStringLiteral("Cette fenêtre n'est pas encore disponible dans cette version du logiciel."));
     QTest::mouseClick(c("Btn_Bilan"), Qt::LeftButton);
+    // The teacher button: the tip, then the menu, without any password.
+    QStringList ouvertes;
+    ui.pilote(QStringLiteral("frmTip"), [&](QDialog* d) { ouvertes << d->objectName(); });
+    ui.pilote(QStringLiteral("Menu_Professeur"), [&](QDialog* d) { ouvertes << d->objectName(); });
     QTest::mouseClick(c("Btn_Paramétrer"), Qt::LeftButton);
+    EXPECT_EQ(ouvertes, (QStringList{QStringLiteral("frmTip"), QStringLiteral("Menu_Professeur")}));
+    clic(1);   // the menu's return reset the window to group 00 without a selection
     ui.attendMessage(Contexte::titrePrincipal(), QStringLiteral("Voulez-vous abandonner ce livre et en choisir un autre ?"),
                      Icone::Question, Boutons::OuiNon, Reponse::Oui);
     QTest::mouseClick(c("Btn_changer"), Qt::LeftButton);

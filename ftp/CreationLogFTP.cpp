@@ -1,0 +1,201 @@
+#include "CreationLogFTP.h"
+
+#include "Apparence.h"
+#include "Contexte.h"
+#include "Fichiers.h"
+#include "Interaction.h"
+#include "ParametresFTP.h"
+
+#include <QFontMetrics>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QValidator>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace oka {
+
+namespace {
+
+const char* const kEtiquettes[7] = {
+    "Serveur :", "Description :", "*Hôte :", "*Utilisateur :", "*Mot de passe :", "*Chemin de dépôt :",
+    "*Chemin de chargement :",
+};
+
+const QString kAide = QStringLiteral(
+    "Les crochets [ ] et les caractères hors de l'alphabet occidental ne peuvent pas être enregistrés.");
+
+bool refuse(QChar c)
+{
+    return c == QLatin1Char('[') || c == QLatin1Char(']') || c.unicode() < 0x20 || c.unicode() == 0x7F
+        || (c != QLatin1Char('?') && vers1252(QString(c)) == "?");
+}
+
+// Refuses, as they are typed or pasted, the characters the parameters file
+// cannot hold: those without a Windows-1252 byte and the brackets that
+// delimit its keys.
+class ValidateurParametre : public QValidator {
+public:
+    ValidateurParametre(QObject* parent, std::function<void()> refus)
+        : QValidator(parent), refus_(std::move(refus))
+    {
+    }
+    State validate(QString& texte, int&) const override
+    {
+        for (QChar c : texte) {
+            if (refuse(c)) {
+                if (refus_)
+                    refus_();
+                return Invalid;
+            }
+        }
+        return Acceptable;
+    }
+
+private:
+    std::function<void()> refus_;
+};
+
+// The password box shows '*' for each character typed.
+class StyleEtoiles : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* retour) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        if (hint == SH_LineEdit_PasswordMaskDelay)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, retour);
+    }
+};
+
+} // namespace
+
+CreationLogFTP::CreationLogFTP(const Contexte& ctx, QWidget* parent)
+    : QDialog(parent), ctx_(ctx)
+{
+    setObjectName(QStringLiteral("CréationLogFTP"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    auto* titre = new QLabel(QStringLiteral("Génération du script de connexion pour le serveur de mises à jour"), this);
+    titre->setObjectName(QStringLiteral("Etiq_Titre"));
+    QFont gras = titre->font();
+    gras.setBold(true);
+    titre->setFont(gras);
+    titre->setWordWrap(true);
+
+    auto* formulaire = new QFormLayout;
+    formulaire->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    formulaire->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    const QStringList& cles = ParametresFTP::cles();
+    for (int i = 0; i < cles.size(); ++i) {
+        auto* s = new QLineEdit(this);
+        s->setObjectName(QStringLiteral("Saisie(%1)").arg(i));
+        s->setProperty("tag", cles[i]);
+        s->setMinimumWidth(320);
+        auto* etiquette = new QLabel(QString::fromUtf8(kEtiquettes[i]), this);
+        etiquette->setObjectName(QStringLiteral("Etiq_Saisie(%1)").arg(i));
+        etiquette->setBuddy(s);
+        s->setAccessibleName(etiquette->text());
+        if (i == 4) {
+            s->setEchoMode(QLineEdit::Password);
+            auto* style = new StyleEtoiles;
+            style->setParent(s);
+            s->setStyle(style);
+        }
+        formulaire->addRow(etiquette, s);
+        saisies_ << s;
+    }
+    for (QLineEdit* s : saisies_)
+        connect(s, &QLineEdit::textEdited, this, [this] { aide_->clear(); });
+
+    aide_ = new QLabel(this);
+    aide_->setObjectName(QStringLiteral("Etiq_Aide"));
+    aide_->setWordWrap(true);
+    // Room for the hint is kept, so that the window does not jump when it shows.
+    aide_->setMinimumHeight(2 * aide_->fontMetrics().lineSpacing() + 4);
+    aide_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette rouge = aide_->palette();
+    rouge.setColor(QPalette::WindowText, QColor(160, 0, 0));
+    aide_->setPalette(rouge);
+
+    quitter_ = new QPushButton(QStringLiteral("&Ok"), this);
+    quitter_->setObjectName(QStringLiteral("Btn_Quitter"));
+    quitter_->setDefault(true);
+    quitter_->setMinimumWidth(90);
+    connect(quitter_, &QPushButton::clicked, this, &CreationLogFTP::enregistre);
+
+    auto* boutons = new QHBoxLayout;
+    boutons->addStretch();
+    boutons->addWidget(quitter_);
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(titre);
+    l->addSpacing(8);
+    l->addLayout(formulaire);
+    l->addWidget(aide_);
+    l->addStretch();
+    l->addLayout(boutons);
+
+    for (int i = 1; i < saisies_.size(); ++i)
+        setTabOrder(saisies_[i - 1], saisies_[i]);
+    setTabOrder(saisies_.last(), quitter_);
+
+    AppliqueApparence(this, ctx_);
+    setWindowTitle(windowTitle() + QStringLiteral("Paramètres de connexion au serveur de dépôt."));
+    // Wide enough for the whole caption in a window manager's bold title
+    // font, within the screen.
+    QFont police = font();
+    police.setBold(true);
+    int largeur = QFontMetrics(police).horizontalAdvance(windowTitle()) + 120;
+    if (const QScreen* ecran = screen())
+        largeur = qMin(largeur, ecran->availableGeometry().width() - 40);
+    setMinimumWidth(largeur);
+    charge();
+    for (QLineEdit* s : saisies_)
+        s->setValidator(new ValidateurParametre(s, [this] {
+            // Shown after the refused key, off the validator's call.
+            QTimer::singleShot(0, this, [this] { aide_->setText(kAide); });
+        }));
+    saisies_[0]->setFocus();
+}
+
+CreationLogFTP::~CreationLogFTP() = default;
+
+void CreationLogFTP::charge()
+{
+    ParametresFTP p;
+    LitParametresFTP(ctx_, p);   // a missing file leaves every box empty
+    for (int i = 0; i < saisies_.size(); ++i) {
+        // A damaged file may hold brackets or control characters: they are
+        // left out, so that every box can be edited.
+        QString v = p.valeur(i);
+        v.removeIf([](QChar c) { return refuse(c); });
+        saisies_[i]->setText(v);
+    }
+}
+
+void CreationLogFTP::enregistre()
+{
+    ParametresFTP p;
+    for (int i = 0; i < saisies_.size(); ++i)
+        p.fixeValeur(i, saisies_[i]->text());
+    const QString chemin = CheminParametresFTP(ctx_);
+    if (!EcritParametresFTP(ctx_, p)) {
+        ui().message(this, windowTitle(),
+                     QStringLiteral("Les paramètres de connexion n'ont pas pu être enregistrés dans ") + chemin
+                         + QStringLiteral(".\nVérifiez que ce dossier est accessible en écriture, puis recommencez."),
+                     Icone::Avertissement, Boutons::Ok);
+        return;
+    }
+    accept();
+}
+
+} // namespace oka

@@ -1,0 +1,38 @@
+// The depot-server parameters window: seven boxes Saisie(0) to Saisie(6), one
+// per key of rw_ftp.dat in file order (each box carries its key in its tag),
+// and Btn_Quitter, which writes the file and closes the window.
+#pragma once
+
+#include <QDialog>
+#include <QList>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace oka {
+
+class Contexte;
+
+class CreationLogFTP : public QDialog {
+    Q_OBJECT
+public:
+    explicit CreationLogFTP(const Contexte& ctx, QWidget* parent = nullptr);
+    ~CreationLogFTP() override;
+
+    QLineEdit* saisie(int i) const { return saisies_.value(i); }
+
+    // Btn_Quitter: writes rw_ftp.dat from the boxes and closes the window.
+    // When the file cannot be written the user is told and the window stays.
+    void enregistre();
+
+private:
+    void charge();
+
+    const Contexte& ctx_;
+    QList<QLineEdit*> saisies_;        // Saisie(0) .. Saisie(6)
+    QLabel* aide_ = nullptr;           // Etiq_Aide: why a character was refused
+    QPushButton* quitter_ = nullptr;   // Btn_Quitter
+};
+
+} // namespace oka

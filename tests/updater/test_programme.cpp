@@ -1,0 +1,280 @@
+// The updater as a whole against the real test FTP server: the start window
+// driven offscreen, then the real Actualiseur program run in its own
+// application folder. An update replaces a file, creates a folder, deletes a
+// file, leaves a newer file alone and brings two questionnaires; the index
+// is rebuilt; a second run installs nothing.
+#include "../ftp/OutilsFTP.h"
+#include "Depart_MAJ.h"
+#include "IndexQuestionnaires.h"
+#include "InteractionTest.h"
+#include "OutilsMAJ.h"
+#include "ParametresFTP.h"
+#include "ScriptInstallation.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+
+using namespace oka;
+using namespace oka::test;
+
+namespace {
+
+double jours(const QDateTime& t)
+{
+    return JoursDepuis1899(t);
+}
+
+const QDateTime kDateMAJ(QDate(2026, 3, 10), QTime(9, 0));
+
+// A file beside the application folder, which a script tries to delete.
+QString nomDehors(DossierMAJ& m)
+{
+    return QDir(m.racine()).dirName() + "-dehors.txt";
+}
+
+// The server's update folder: E-0000.zip (already received), E-0001.zip and
+// E-0002.zip (new), F-0003.zip (another prefix). Archives built with the
+// program's ZIP layer.
+void remplitServeur(DossierMAJ& m, CoteServeur& cote)
+{
+    m.questionnaire("oka6_0009.zip", "Zorro");
+    m.questionnaire("oka6_0008.zip", "Babar");
+    const QString ex = m.ctx().dossierExercices;
+    const QByteArray q9 = litTout(ex + "oka6_0009.zip");
+    const QByteArray q8 = litTout(ex + "oka6_0008.zip");
+    QFile::remove(ex + "oka6_0009.zip");
+    QFile::remove(ex + "oka6_0008.zip");
+    m.questionnaire("oka6_0001.zip", "Moby Dick");
+
+    const double d = jours(kDateMAJ);
+    m.archive("E-0000.zip", {{"jamais.txt", "x"}}, {ligneFichier("jamais.txt", "", d)});
+    m.archive("E-0001.zip",
+              {{"niveaux.txt", "CP\r\nCE1\r\nCE2\r\nCM1\r\nCM2\r\nCOL\r\n"},
+               {"guide.txt", "Guide de l'eleve"},
+               {"libelles.txt", "ancienne version"},
+               {"oka6_0009.zip", q9}},
+              {ligneEntete("10/03/2026", "4", "Nouveau livre|Nouveaux niveaux"),
+               ligneFichier("niveaux.txt", "ressources\\", d), ligneFichier("guide.txt", "documentation\\eleves\\", d),
+               ligneFichier("libelles.txt", "Ressources\\", d), ligneSuppression("ressources\\perime.txt"),
+               ligneFichier("oka6_0009.zip", "exercices\\", d), ligneSuppression("..\\" + nomDehors(m))});
+    m.archive("E-0002.zip", {{"oka6_0008.zip", q8}},
+              {ligneEntete("11/03/2026", "1", ""), ligneFichier("oka6_0008.zip", "exercices\\", d)});
+    m.archive("F-0003.zip", {{"autre.txt", "autre"}}, {ligneFichier("autre.txt", "", d)});
+    for (const QString& n : QStringList{"E-0000.zip", "E-0001.zip", "E-0002.zip", "F-0003.zip"}) {
+        cote.ecrit("maj/" + n, litTout(m.maj() + n));
+        QFile::remove(m.maj() + n);
+    }
+    m.d.ecrit("MAJ/MAJ_Telechargees.dat", "E-0000.zip\r\n");
+
+    // The application before the update.
+    m.d.ecrit("ressources/niveaux.txt", "CM1\r\n");
+    dateFichier(m.racine() + "ressources/niveaux.txt", kDateMAJ.addDays(-30));
+    m.d.ecrit("ressources/libelles.txt", "version de l'enseignant");
+    dateFichier(m.racine() + "ressources/libelles.txt", kDateMAJ.addDays(2));
+    m.d.ecrit("ressources/perime.txt", "à effacer");
+}
+
+void parametres(DossierMAJ& m, ServeurFTP& s)
+{
+    ParametresFTP p;
+    p.hote = s.hote();
+    p.utilisateur = "depot";
+    p.motPasse = "motdepasse";
+    p.dossierMAJ = "\\maj\\";
+    ASSERT_TRUE(EcritParametresFTP(m.ctx(), p));
+}
+
+// What the update leaves, for both ways of running it.
+void verifieApresMiseAJour(DossierMAJ& m, const QString& dehors)
+{
+    EXPECT_EQ(m.d.lit("ressources/niveaux.txt"), "CP\r\nCE1\r\nCE2\r\nCM1\r\nCM2\r\nCOL\r\n");
+    EXPECT_EQ(m.d.lit("documentation/eleves/guide.txt"), "Guide de l'eleve");
+    EXPECT_EQ(m.d.lit("ressources/libelles.txt"), "version de l'enseignant");
+    EXPECT_FALSE(m.d.existe("ressources/perime.txt"));
+    EXPECT_FALSE(m.d.existe("jamais.txt"));
+    EXPECT_FALSE(m.d.existe("autre.txt"));
+    EXPECT_EQ(litTout(dehors), "hors de l'application");
+    EXPECT_EQ(m.d.lit("MAJ/MAJ_Telechargees.dat"), "E-0000.zip\r\nE-0001.zip\r\nE-0002.zip\r\n");
+    EXPECT_EQ(m.d.lit("MAJ/MAJ_Installees.dat"), "E-0001.zip\r\nE-0002.zip\r\n");
+    const QStringList index = lignesIndex(m.ctx());
+    ASSERT_EQ(index.size(), 3);
+    EXPECT_TRUE(index[0].startsWith("[otitre]Babar|") && index[0].endsWith("oka6_0008.zip"));
+    EXPECT_TRUE(index[1].startsWith("[otitre]Moby Dick|") && index[1].endsWith("oka6_0001.zip"));
+    EXPECT_TRUE(index[2].startsWith("[otitre]Zorro|") && index[2].endsWith("oka6_0009.zip"));
+
+    const QString a = m.racine();
+    const QStringList h = m.historique();
+    const auto contient = [&h](const QString& l) { EXPECT_TRUE(h.contains(l)) << l.toStdString(); };
+    contient("Nombre de fichiers traités : 4");
+    contient("Nouveau livre");
+    contient("Nouveaux niveaux");
+    contient("> Copie réussie de : " + a + "ressources/niveaux.txt");
+    contient("Création réussie du dossier :" + a + "documentation/eleves/");
+    contient("> Copie sans remplacement réussie de : " + a + "documentation/eleves/guide.txt");
+    contient("> Non concerné car le fichier n'est pas plus récent que l'actuel : " + a + "ressources/libelles.txt");
+    contient("> Suppression réussie de : " + a + "ressources/perime.txt");
+    contient("> Copie sans remplacement réussie de : " + a + "exercices/oka6_0009.zip");
+    contient("> Copie sans remplacement réussie de : " + a + "exercices/oka6_0008.zip");
+    contient(ExecuteurScript::ligneRefus("..\\" + nomDehors(m)));
+    EXPECT_EQ(h.count(QString(30, '-')), 2);
+}
+
+class Programme : public ::testing::Test {
+protected:
+    InteractionTest ui;
+    DossierMAJ m;
+    CoteServeur cote;
+    QString dehors;
+
+    void SetUp() override
+    {
+        remplitServeur(m, cote);
+        ASSERT_TRUE(cote.demarre().pret());
+        parametres(m, *cote.serveur);
+        // A file beside the application folder that a script names.
+        // (its own name: tests run side by side in the same temporary folder)
+        dehors = QFileInfo(m.racine() + "../" + nomDehors(m)).absoluteFilePath();
+        m.d.ecritOctets(dehors, "hors de l'application");
+    }
+    void TearDown() override { QFile::remove(dehors); }
+};
+
+TEST_F(Programme, FenetreDeDepartPuisSecondPassage)
+{
+    for (int passage = 0; passage < 2; ++passage) {
+        SCOPED_TRACE(passage);
+        ui.pilote("WebImport", [&](QDialog* f) {
+            enfant<QPushButton>(f, "Btn_Connecter")->click();
+            enfant<QPushButton>(f, "Btn_Fermer")->click();
+        });
+        Depart_MAJ fenetre(m.ctx(), nullptr, horlogeTest());
+        ASSERT_TRUE(fenetre.demarre());
+        fenetre.show();
+        EXPECT_EQ(fenetre.windowTitle(), "Mises à jour OKA6 - V1.1");
+        auto* rechercher = enfant<QPushButton>(&fenetre, "Btn_Rechercher");
+        auto* quitter = enfant<QPushButton>(&fenetre, "Btn_Quitter");
+        auto* etiq = enfant<QLabel>(&fenetre, "Etiq");
+        auto* commentaire = enfant<QLabel>(&fenetre, "Etiq_Commentaire");
+        EXPECT_TRUE(commentaire->text().startsWith("Le programme va se connecter au serveur FTP."));
+        EXPECT_TRUE(rechercher->isVisible());
+        EXPECT_FALSE(quitter->isVisible());
+        if (passage == 0)
+            capture(&fenetre, "Depart_MAJ_debut");
+        rechercher->click();
+        EXPECT_FALSE(rechercher->isVisible());
+        EXPECT_TRUE(quitter->isVisible());
+        if (passage == 0) {
+            capture(&fenetre, "Depart_MAJ_fin");
+            EXPECT_EQ(etiq->text(), "Mise à jour terminée.");
+            EXPECT_EQ(commentaire->text(), "Mise à jour de l'index des questionnaires");
+            EXPECT_EQ(enfant<QListWidget>(&fenetre, "Liste_MAJ")->count(), 2);
+            verifieApresMiseAJour(m, dehors);
+        } else {
+            EXPECT_EQ(etiq->text(), "Pas de nouvelle mise à jour.");
+            verifieApresMiseAJour(m, dehors);
+        }
+        quitter->click();
+        EXPECT_FALSE(fenetre.isVisible());
+        EXPECT_FALSE(fenetre.arret());
+    }
+}
+
+// The real program, in its own application folder, run unattended.
+TEST_F(Programme, ActualiseurLanceDansSonDossier)
+{
+    const QString programme = m.racine() + "Actualiseur";
+    ASSERT_TRUE(QFile::copy(ACTUALISEUR, programme));
+    QFile::setPermissions(programme, QFile::permissions(ACTUALISEUR));
+    QDir(m.racine()).rename("ressources", "Ressources");   // found without regard to case
+    QDir(m.tampon()).removeRecursively();
+    for (int passage = 0; passage < 2; ++passage) {
+        SCOPED_TRACE(passage);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("OKA6_ACTUALISEUR_AUTO", "1");
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(QDir::tempPath());
+        p.start(programme, {});
+        ASSERT_TRUE(p.waitForFinished(90000)) << "l'actualiseur ne s'est pas terminé";
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_TRUE(QFileInfo(m.racine() + "MAJ/Tampon").isDir());
+        m.d.ctx().fixeDossierApplication(m.racine());
+        m.d.ctx().dossierTampon = m.racine() + "MAJ/Tampon/";
+        const QString ressources = m.racine() + "Ressources/";
+        EXPECT_EQ(m.d.lit(ressources + "niveaux.txt"), "CP\r\nCE1\r\nCE2\r\nCM1\r\nCM2\r\nCOL\r\n");
+        EXPECT_EQ(m.d.lit(ressources + "libelles.txt"), "version de l'enseignant");
+        EXPECT_FALSE(QFileInfo::exists(ressources + "perime.txt"));
+        EXPECT_EQ(m.d.lit("documentation/eleves/guide.txt"), "Guide de l'eleve");
+        EXPECT_EQ(m.d.lit("MAJ/MAJ_Installees.dat"), "E-0001.zip\r\nE-0002.zip\r\n");
+        EXPECT_EQ(m.d.lit("MAJ/MAJ_Telechargees.dat"), "E-0000.zip\r\nE-0001.zip\r\nE-0002.zip\r\n");
+        EXPECT_EQ(lignesIndex(m.ctx()).size(), 3);
+        EXPECT_EQ(litTout(dehors), "hors de l'application");
+        const QString log = m.d.lit("MAJ/LOG_Historique_" + QString::number(QDate::currentDate().year()) + ".txt");
+        EXPECT_EQ(log.count("-------------------------\r\n"), passage + 1);
+        const QString hist = m.d.lit("MAJ/MAJ_Historique_" + QString::number(QDate::currentDate().year()) + ".txt");
+        EXPECT_EQ(hist.count(QString(30, '-') + "\r\n"), 2) << "une seconde installation";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// At start the buffer is created and the temporary names of downloads cut
+// by an earlier run are swept (a download under way, less than a minute
+// old, is left alone).
+TEST(Depart, CreeLeTamponEtBalaieLesTelechargementsInterrompus)
+{
+    InteractionTest ui;
+    DossierMAJ m;
+    QDir(m.tampon()).removeRecursively();
+    m.d.ecrit("MAJ/E-0001.zip.part", "vieux");
+    dateFichier(m.maj() + "E-0001.zip.part", QDateTime::currentDateTime().addSecs(-3600));
+    m.d.ecrit("MAJ/E-0002.zip.part", "récent");
+    Depart_MAJ fenetre(m.ctx(), nullptr, horlogeTest());
+    EXPECT_TRUE(fenetre.demarre());
+    EXPECT_TRUE(QFileInfo(m.tampon()).isDir());
+    EXPECT_FALSE(m.d.existe("MAJ/E-0001.zip.part"));
+    EXPECT_TRUE(m.d.existe("MAJ/E-0002.zip.part"));
+}
+
+} // namespace
+
+namespace {
+
+// A script the loader cannot take ends the updater from its start window;
+// the download window closed without connecting still logs its dashes.
+TEST(Depart, ScriptTropLongTermineLeProgramme)
+{
+    InteractionTest ui;
+    DossierMAJ m;
+    const QString src = m.racine() + "src/";
+    QDir().mkpath(src);
+    {
+        QFile f(src + NOM_SCRIPT);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray bloc(1024 * 1024, '\n');
+        for (int i = 0; i <= 64; ++i)
+            f.write(bloc);
+    }
+    CompresseDossier(src, m.maj() + "E-0001.zip");
+    ui.pilote("WebImport", [](QDialog* f) { f->reject(); });
+    ui.attendMessage("Arrêt du programme",
+                     "Le fichier " + m.tampon() + NOM_SCRIPT
+                         + " est trop long pour être chargé dans une chaîne de script. Erreur sur Fn_ChargeScript",
+                     Icone::Erreur, Boutons::Ok, Reponse::Ok);
+    Depart_MAJ fenetre(m.ctx(), nullptr, horlogeTest());
+    ASSERT_TRUE(fenetre.demarre());
+    fenetre.show();
+    enfant<QPushButton>(&fenetre, "Btn_Rechercher")->click();
+    EXPECT_TRUE(fenetre.arret());
+    EXPECT_FALSE(fenetre.isVisible());
+    EXPECT_FALSE(m.d.existe("MAJ/MAJ_Installees.dat"));
+    EXPECT_TRUE(m.d.lit("MAJ/LOG_Historique_2026.txt").endsWith(";\r\n-------------------------\r\n"));
+}
+
+} // namespace

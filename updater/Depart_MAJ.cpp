@@ -1,0 +1,214 @@
+#include "Depart_MAJ.h"
+
+#include "Apparence.h"
+#include "Contexte.h"
+#include "Dossiers.h"
+#include "Enregistrement.h"
+#include "Fichiers.h"
+#include "Interaction.h"
+#include "ScriptInstallation.h"
+#include "WebImport.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace oka {
+
+namespace {
+const QColor kFond(247, 247, 231);
+const QColor kVert(0, 160, 60);
+} // namespace
+
+Depart_MAJ::Depart_MAJ(Contexte& ctx, QWidget* parent, Horloge horloge)
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                          | Qt::WindowCloseButtonHint)
+    , ctx_(ctx)
+    , horloge_(std::move(horloge))
+{
+    setObjectName(QStringLiteral("Depart_MAJ"));
+    setWindowTitle(TITRE_MAJ);
+    IconePrincipale(this, ctx_);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, kFond);
+    setPalette(p);
+    setAutoFillBackground(true);
+
+    etiqCommentaire_ = new QLabel(this);
+    etiqCommentaire_->setObjectName(QStringLiteral("Etiq_Commentaire"));
+    etiqCommentaire_->setWordWrap(true);
+    etiqCommentaire_->setMinimumHeight(etiqCommentaire_->fontMetrics().height() * 3);
+    etiqCommentaire_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    etiq_ = new QLabel(this);
+    etiq_->setObjectName(QStringLiteral("Etiq"));
+    QFont gras = etiq_->font();
+    gras.setBold(true);
+    etiq_->setFont(gras);
+    etiq_->setMinimumHeight(etiq_->fontMetrics().height() + 4);
+
+    barreMax_ = new QFrame(this);
+    barreMax_->setObjectName(QStringLiteral("Barre_Max"));
+    barreMax_->setFrameShape(QFrame::Box);
+    barreMax_->setFixedHeight(18);
+    barreMax_->setMinimumWidth(300);
+    QPalette pb = barreMax_->palette();
+    pb.setColor(QPalette::Window, Qt::white);
+    barreMax_->setPalette(pb);
+    barreMax_->setAutoFillBackground(true);
+    barreProgression_ = new QFrame(barreMax_);
+    barreProgression_->setObjectName(QStringLiteral("Barre_Progression"));
+    QPalette pv = barreProgression_->palette();
+    pv.setColor(QPalette::Window, kVert);
+    barreProgression_->setPalette(pv);
+    barreProgression_->setAutoFillBackground(true);
+    barreProgression_->setGeometry(0, 0, 1, 18);
+    barreMax_->hide();
+
+    btnRechercher_ = new QPushButton(QStringLiteral("&Rechercher les mises à jour"), this);
+    btnRechercher_->setObjectName(QStringLiteral("Btn_Rechercher"));
+    btnRechercher_->setDefault(true);
+    btnQuitter_ = new QPushButton(QStringLiteral("&Quitter"), this);
+    btnQuitter_->setObjectName(QStringLiteral("Btn_Quitter"));
+    btnQuitter_->hide();
+    for (QPushButton* b : {btnRechercher_, btnQuitter_}) {
+        b->setMinimumHeight(32);
+        b->setAccessibleName(b->text().remove(QLatin1Char('&')));
+    }
+
+    // Lists the installation works with, never shown.
+    listeFichiers_ = new QListWidget(this);
+    listeFichiers_->setObjectName(QStringLiteral("Liste_Fichiers"));
+    listeMAJ_ = new QListWidget(this);
+    listeMAJ_->setObjectName(QStringLiteral("Liste_MAJ"));
+    listeMAJEffectuees_ = new QListWidget(this);
+    listeMAJEffectuees_->setObjectName(QStringLiteral("Liste_MAJEffectuées"));
+    listeTriee_ = new QListWidget(this);
+    listeTriee_->setObjectName(QStringLiteral("Liste_triee"));
+    listeTriee_->setSortingEnabled(true);
+    for (QListWidget* l : {listeFichiers_, listeMAJ_, listeMAJEffectuees_, listeTriee_}) {
+        l->hide();
+        l->setFocusPolicy(Qt::NoFocus);
+    }
+
+    auto* boutons = new QHBoxLayout;
+    boutons->addStretch();
+    boutons->addWidget(btnRechercher_);
+    boutons->addWidget(btnQuitter_);
+    boutons->addStretch();
+
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(18, 18, 18, 18);
+    v->setSpacing(12);
+    v->addWidget(etiqCommentaire_);
+    v->addWidget(etiq_);
+    v->addWidget(barreMax_);
+    v->addStretch();
+    v->addLayout(boutons);
+
+    etiqCommentaire_->setText(QStringLiteral(
+        "Le programme va se connecter au serveur FTP. Une connexion internet doit être disponible. La connexion "
+        "peut échouer pour diverses raisons (par exemple un pare-feu)."));
+    connect(btnRechercher_, &QPushButton::clicked, this, &Depart_MAJ::recherche);
+    connect(btnQuitter_, &QPushButton::clicked, this, &QDialog::accept);
+    resize(560, 250);
+}
+
+bool Depart_MAJ::demarre()
+{
+    // Archives whose download was cut by the end of an earlier run: their
+    // temporary names older than a minute are swept.
+    const QDateTime avant = QDateTime::currentDateTime().addSecs(-60);
+    for (const QString& f : listeFichiers(ctx_.dossierMAJ, QStringLiteral("*.part"))) {
+        const QFileInfo fi(ctx_.dossierMAJ + f);
+        if (fi.lastModified() < avant)
+            QFile::remove(fi.filePath());
+    }
+    const QString tampon = ctx_.dossierTampon;
+    if (DossierExiste(tampon))
+        return true;
+    return CreeDossier(tampon);
+}
+
+void Depart_MAJ::largeurBarre(double largeur)
+{
+    const int w = barreMax_->width();
+    const int l = std::clamp(static_cast<int>(largeur), 0, w);
+    barreProgression_->setGeometry(0, 0, l, barreMax_->height());
+    barreProgression_->setVisible(l > 0);
+    ui().evenements();
+}
+
+void Depart_MAJ::recherche()
+{
+    if (occupe_)
+        return;
+    occupe_ = true;
+    btnRechercher_->hide();
+    etiqCommentaire_->clear();
+
+    MontreTelechargement(ctx_, this, horloge_, automatique_);
+
+    Installation installation(ctx_, horloge_);
+    Installation::Vue vue;
+    vue.etat = [this](const QString& t) {
+        etiq_->setText(t);
+        ui().evenements();
+    };
+    vue.commentaire = [this](const QString& t) {
+        etiqCommentaire_->setText(t);
+        ui().evenements();
+    };
+    vue.progressionInstallation = [this](int pas, int total) {
+        barreMax_->show();
+        largeurBarre(total > 0 ? pas * (barreMax_->width() / total) : 0);
+    };
+    vue.finInstallation = [this] { largeurBarre(1); };
+    vue.progressionIndex = [this](int pas, int total) {
+        barreMax_->show();
+        largeurBarre(total > 0 ? 1 + pas * (double(barreMax_->width()) / total) : 1);
+    };
+    const Installation::Issue issue = installation.installe(vue);
+    // Without any archive in MAJ/ the installation itself says nothing; the
+    // status line still tells the teacher that there is nothing new.
+    if (issue == Installation::Issue::RienAFaire)
+        etiq_->setText(QStringLiteral("Pas de nouvelle mise à jour."));
+
+    listeMAJ_->clear();
+    listeMAJ_->addItems(installation.aInstaller());
+    listeMAJEffectuees_->clear();
+    listeMAJEffectuees_->addItems(installation.installees());
+    occupe_ = false;
+    if (issue == Installation::Issue::Arret) {
+        arret_ = true;
+        done(QDialog::Rejected);
+        return;
+    }
+    btnQuitter_->show();
+    btnQuitter_->setFocus();
+}
+
+void Depart_MAJ::closeEvent(QCloseEvent* e)
+{
+    if (occupe_) {
+        e->ignore();   // never in the middle of an installation
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+void Depart_MAJ::keyPressEvent(QKeyEvent* e)
+{
+    if (occupe_ && e->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(e);
+}
+
+} // namespace oka

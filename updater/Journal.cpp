@@ -1,0 +1,43 @@
+#include "Journal.h"
+
+#include "Enregistrement.h"
+#include "Fichiers.h"
+
+#include <QFile>
+
+namespace oka {
+
+Horloge horlogeSysteme()
+{
+    return [] { return QDateTime::currentDateTime(); };
+}
+
+Journal::Journal(QString dossier, QString prefixe, Horloge horloge)
+    : dossier_(std::move(dossier))
+    , prefixe_(std::move(prefixe))
+    , horloge_(std::move(horloge))
+{
+}
+
+QString Journal::chemin() const
+{
+    const int annee = horloge_().date().year();
+    return resoutNom(dossier_, prefixe_ + QString::asprintf("%04d", annee) + QStringLiteral(".txt"));
+}
+
+bool Journal::ligne(const QString& texte) const
+{
+    QString t = texte;
+    t.replace(CRLF, QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    t.replace(QLatin1Char('\n'), CRLF);
+    QFile f(chemin());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const QByteArray octets = vers1252(t + CRLF);
+    const bool ok = f.write(octets) == octets.size();
+    f.close();
+    return ok && f.error() == QFileDevice::NoError;
+}
+
+} // namespace oka

@@ -1,0 +1,73 @@
+// Download of the update archives from the depot server into MAJ/: the
+// download parameters, the choice of the archives to fetch and the
+// connection steps, each reported as a line of the running report (most of
+// them also appended to the yearly log MAJ/LOG_Historique_yyyy.txt). No
+// window here: WebImport shows the report.
+#pragma once
+
+#include "Journal.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace oka {
+
+class Contexte;
+struct EntreeFTP;
+
+// The download parameters, a record built in memory before the window opens:
+// [HOTE] [UTILISATEUR] [MOT_PASSE] [DOSSIER_R_MAJ] (from rw_ftp.dat),
+// [DOSSIER_CIBLE] (MAJ/), [FILTRE] ("E-|") and [CHFICHIER_ETAT]
+// (MAJ/MAJ_Telechargees.dat), one key per line in that order.
+QString ParametresTelechargement(const Contexte& ctx);
+
+// The size of an archive in the report: 1 plus the whole part of its size in
+// bytes (its low 32 bits) divided by 1000 (1999 bytes: 2; 0: 1).
+long long Koctets(qint64 octets);
+
+// A listed name counts as received when a received name begins with it,
+// without regard to case ("E-0003.zip.old" received covers "E-0003.zip").
+bool DejaRecu(const QStringList& recus, const QString& nom);
+
+// Whether a name begins with one of the prefixes of `filtre` ("E-|", each
+// prefix followed by '|'), without regard to case.
+bool PrefixeAccepte(const QString& filtre, const QString& nom);
+
+// The archives to fetch among the entries of a listing, as "name|K" items in
+// the sorted list order: plain files only, not yet received, of an accepted
+// prefix; signatures (".sig") travel with their archive and are not items.
+QStringList ArchivesATelecharger(const QList<EntreeFTP>& entrees, const QStringList& recus, const QString& filtre);
+
+// The temporary name under which an archive is being received in MAJ/; it
+// takes its real name only once the whole file has arrived.
+QString NomProvisoire(const QString& nom);
+
+class Telechargement {
+public:
+    // `rapport` shows a line of the report; `journal` is true when the line
+    // is also logged (the window then calls ajouteAuLog()).
+    using Rapport = std::function<void(const QString& ligne, bool journal)>;
+
+    Telechargement(const QString& parametres, const QString& clePubliqueMaj, Rapport rapport);
+
+    // Steps of the connection and the downloads. Returns the success flag.
+    bool execute();
+
+    const QStringList& aTelecharger() const { return listeMAJ_; }
+    const QStringList& recus() const { return listeMAJEffectuees_; }
+    bool succes() const { return succes_; }
+
+private:
+    void log(const QString& ligne) { rapport_(ligne, true); }
+    void montre(const QString& ligne) { rapport_(ligne, false); }
+
+    QString parametres_;
+    QString cle_;
+    Rapport rapport_;
+    QStringList listeMAJ_;
+    QStringList listeMAJEffectuees_;
+    bool succes_ = false;
+};
+
+} // namespace oka
