@@ -154,3 +154,59 @@ with tempfile.TemporaryDirectory() as t:
 q = archive([("questions.txt", b"[____otitre]T\r\n" * 20, D, None)])
 seme("zip", "tronque", q[: len(q) - 30])
 seme("zip", "vide", archive([]))
+
+# --- FTP listings --------------------------------------------------------------------------
+seme("listeftp", "unix", b"total 24\r\n"
+     b"-rw-r--r--    1 ftp      ftp          1999 Jan 12 10:15 E-0001.zip\r\n"
+     b"-rw-r--r--    1 ftp      ftp          1999 Jan 12 10:15 E-0001.zip.sig\r\n"
+     b"-rw-r--r--    1 1000     1000       123456 Feb 29 23:59 E-nom  avec  espaces.zip\r\n"
+     b"-rw-r--r--    1 ftp        70000 Mar  1 08:00 E-sans groupe.zip\r\n"
+     b"drwxr-xr-x    2 ftp      ftp          4096 Jan 12 10:15 E-dossier\n"
+     b"drwxr-xr-x    2 ftp      ftp          4096 Jan 12 10:15 .\n"
+     b"drwxr-xr-x    2 ftp      ftp          4096 Jan 12 10:15 ..\n"
+     b"lrwxrwxrwx    1 ftp      ftp            10 Jan 12 10:15 E-lien -> ../../etc\n"
+     b"-rw-r--r--    1 ftp      ftp            12 Jan 12 10:15 E-../../evasion.zip\r\n"
+     b"-rw-r--r--    1 ftp      ftp      99999999999999999999 Jan 12 10:15 E-trop.zip\r\n"
+     b"-rw-r--r-- 1 ftp\r\n\r\n\xff\xfe\x00\x01\r\n"
+     b"-rw-r--r--    1 ftp      ftp            12 Jan 12 10:15 E-caf\xe9.zip\r\n")
+seme("listeftp", "dos", b"01-12-23  10:15AM       <DIR>          Dossier DOS\r\n"
+     b"01-12-23  10:15PM                 2500 E-0004 DOS.zip\r\n12-31-99  11:59PM   7 E-\\..\\x.zip\r\n")
+seme("listeftp", "mlsd", b"type=cdir;modify=20230101101500; .\r\ntype=pdir; ..\r\n"
+     b"type=file;size=1999;modify=20230101101500; E-0001.zip\r\n"
+     b"type=dir;modify=20230101101500; E-sous\r\ntype=OS.unix=slink:/etc; E-lien\r\n"
+     b"type=file;modify=20230101101500; E-sans taille.zip\r\n"
+     b"type=file;size=12; E-nom; avec; points-virgules.zip\r\nsize=3; E-sans-type\r\ntype=file;size=-5; E-\x00nul.zip\r\n")
+
+# --- rw_ftp.dat: scrambled with the test key of fuzz_rwftp ---------------------------------------
+def brouille(clair, cle, prefixe):
+    source = prefixe + clair
+    sortie = bytes(b ^ (255 - (j % 255)) ^ cle[(j - 1) % len(cle)] for j, b in enumerate(source, 1))
+    return sortie.hex().upper().encode()
+
+CLE_ESSAI = b"Cle-Essai-0123"
+PREFIXE = b"Ab3!x"   # (14 + 1) // 3 characters
+seme("rwftp", "complet", brouille(w1252(
+    "[NOM]Dépôt d'essai\r\n[DESCRIPTION]Serveur de l'école\r\n[HOTE]127.0.0.1:2121\r\n[UTILISATEUR]classe\r\n"
+    "[MOT_PASSE]secret é\r\n[DOSSIER_W_DEPOT]/oka6q/\r\n[DOSSIER_R_MAJ]maj\r\n"), CLE_ESSAI, PREFIXE))
+seme("rwftp", "partiel", brouille(w1252("[HOTE]ftp.example.org\r\n[HOTE]deux\r\n[NOM][HOTE]x\r\n"), CLE_ESSAI, PREFIXE)
+     + b"\r\n")
+seme("rwftp", "abime", b"4F2Z9C01D3E5B7ZZ0\r\n  ")
+
+# --- installation scripts (fields separated by byte 172) --------------------------------------------
+def script(lignes):
+    return b"\r\n".join(w1252(l.replace("|", "¬")) for l in lignes) + b"\r\n"
+
+seme("script", "installation", script([
+    "[DATE]41000.5|[NOMBRE]3|[COMMENTAIRE]Mise à jour d'essai",
+    "[SUPPRIME]ressources\\niveaux.txt",
+    "[FICHIER]nouveau.txt|[CHEMIN]ressources\\neuf\\|[DATE]41000.25",
+    "[FICHIER]Ressources\\image.gif|[CHEMIN]ressources\\Fonts\\",
+    "[FICHIER]nouveau.txt|[CHEMIN]|[DATE]0",
+    "ligne sans instruction"]))
+seme("script", "evasions", script([
+    "[SUPPRIME]..\\temoin.txt", "[SUPPRIME]lien\\secret.txt", "[SUPPRIME]lien.txt", "[SUPPRIME]/etc/passwd",
+    "[SUPPRIME]C:\\OKA2012", "[FICHIER]nouveau.txt|[CHEMIN]lien\\", "[FICHIER]nouveau.txt|[CHEMIN]..\\",
+    "[FICHIER]..\\temoin.txt|[CHEMIN]ressources\\", "[FICHIER]lien_tampon.txt|[CHEMIN]ressources\\",
+    "[FICHIER]nouveau.txt|[CHEMIN]ressources\\..\\..\\dehors\\", "[FICHIER]lien.txt|[CHEMIN]",
+    "[FICHIER]nouveau.txt|[CHEMIN]MAJ\\..\\lien\\", "[FICHIER]nouveau|[CHEMIN]a\x01b\\"]))
+seme("script", "abime", b"[FICHI\xac\xac\xac[CHEMIN]\r[SUPPR\n[DATE]x\xac[NOMBRE]\r\n[DAT")
