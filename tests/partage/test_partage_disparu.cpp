@@ -1,8 +1,8 @@
 // The establishment folder is a network share that goes away (renamed) and
 // comes back: while the group window saves, while a result is recorded,
-// and, with a second process making it vanish every few hundred
-// microseconds, while grids are filled, results recorded and the group
-// saved over and over. Each operation either does its work or says so with
+// and, with a second process making it vanish every few microseconds,
+// while grids are filled, names corrected, results recorded and the group
+// saved over and over; or it stops taking bytes in the middle of a write. Each operation either does its work or says so with
 // its message; no record is left half written, recreated empty or with
 // defaults, and no temporary file is left behind.
 #include "BoutonImage.h"
@@ -23,9 +23,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
 
 using namespace oka;
 using oka::test::InteractionTest;
@@ -392,4 +394,56 @@ TEST_F(Disparition, DesResultatsSousUnPartageQuiClignote)
     EXPECT_GT(succes, 0);
     EXPECT_GT(echecs, 0);
     std::printf("%d résultats enregistrés, %d refusés\n", succes, echecs);
+}
+
+// The share stops taking bytes in the middle of a write (as a network drive
+// that drops, or a full disk: here the size limit of the process): the
+// group window's save, a result and a name correction each fail whole, with
+// their message where they have one, and leave the record as it was.
+TEST_F(Disparition, UneEcritureCoupeeEnRoute)
+{
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit ancienne{};
+    getrlimit(RLIMIT_FSIZE, &ancienne);
+    auto limite = [&](const QString& fichier) {
+        rlimit r = ancienne;
+        r.rlim_cur = static_cast<rlim_t>(QFileInfo(fichier).size() + 8);
+        setrlimit(RLIMIT_FSIZE, &r);
+    };
+    auto leve = [&] { setrlimit(RLIMIT_FSIZE, &ancienne); };
+    const QString cheminGroupe = dossier() + QStringLiteral("00___grp.txt");
+    const QString cheminFiche = dossier() + QStringLiteral("0000_elv.txt");
+    const QStringList avant = fichiers();
+
+    {
+        ctx().transfert = QStringLiteral("00");
+        Gestion_Groupe g(ctx(), w.get());
+        g.findChild<QLineEdit*>(QStringLiteral("Saisie_NomGroupe"))
+            ->setText(QStringLiteral("CP - Les chouettes de la grande forêt"));
+        ui.attendMessage(kTitreReseau, kReseau, Icone::Avertissement, Boutons::OuiNon, Reponse::Oui);
+        ui.attendMessage(g.windowTitle(), kEchecGroupe, Icone::Avertissement, Boutons::Ok, Reponse::Ok);
+        limite(cheminGroupe);
+        g.findChild<QAbstractButton*>(QStringLiteral("Btn_Ok"))->click();
+        leve();
+        EXPECT_FALSE(ui.resteAttentes());
+        EXPECT_EQ(groupe(), kGroupe);
+        EXPECT_EQ(fichiers(), avant);
+    }
+    {
+        ui.pilote(QStringLiteral("Interrogation"), [&](QDialog* d) { repondJuste(d, [&] { limite(cheminFiche); }); });
+        ui.attendMessage(Contexte::titrePrincipal(), kEchecResultat, Icone::Avertissement, Boutons::Ok, Reponse::Ok);
+        Travaille(*w);
+        leve();
+        EXPECT_FALSE(ui.resteAttentes());
+        EXPECT_EQ(fiche(), kEleve);
+        EXPECT_EQ(fichiers(), avant);
+    }
+    {
+        limite(cheminFiche);
+        const FinSaisie fin = FermeSaisieNom(ctx(), 0, 0, QStringLiteral("Léa Dupont-Marchand de la Tour"));
+        leve();
+        EXPECT_EQ(fin, FinSaisie::Inchange);
+        EXPECT_EQ(fiche(), kEleve);
+        EXPECT_EQ(fichiers(), avant);
+    }
 }
