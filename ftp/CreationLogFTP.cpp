@@ -114,8 +114,6 @@ CreationLogFTP::CreationLogFTP(const Contexte& ctx, QWidget* parent)
         formulaire->addRow(etiquette, s);
         saisies_ << s;
     }
-    for (QLineEdit* s : saisies_)
-        connect(s, &QLineEdit::textEdited, this, [this] { aide_->clear(); });
 
     aide_ = new QLabel(this);
     aide_->setObjectName(QStringLiteral("Etiq_Aide"));
@@ -162,12 +160,24 @@ CreationLogFTP::CreationLogFTP(const Contexte& ctx, QWidget* parent)
     for (QLineEdit* s : saisies_)
         s->setValidator(new ValidateurParametre(s, [this] {
             // Shown after the refused key, off the validator's call.
-            QTimer::singleShot(0, this, [this] { aide_->setText(kAide); });
+            QTimer::singleShot(0, this, [this] { montreAide(); });
         }));
     saisies_[0]->setFocus();
 }
 
 CreationLogFTP::~CreationLogFTP() = default;
+
+// The hint stays long enough to be read, then goes.
+void CreationLogFTP::montreAide()
+{
+    aide_->setText(kAide);
+    if (!effaceAide_) {
+        effaceAide_ = new QTimer(this);
+        effaceAide_->setSingleShot(true);
+        connect(effaceAide_, &QTimer::timeout, aide_, &QLabel::clear);
+    }
+    effaceAide_->start(8000);
+}
 
 void CreationLogFTP::charge()
 {

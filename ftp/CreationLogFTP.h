@@ -9,6 +9,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 
 namespace oka {
 
@@ -28,10 +29,12 @@ public:
 
 private:
     void charge();
+    void montreAide();
 
     const Contexte& ctx_;
     QList<QLineEdit*> saisies_;        // Saisie(0) .. Saisie(6)
     QLabel* aide_ = nullptr;           // Etiq_Aide: why a character was refused
+    QTimer* effaceAide_ = nullptr;
     QPushButton* quitter_ = nullptr;   // Btn_Quitter
 };
 

@@ -5,6 +5,7 @@
 #include "ParametresFTP.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -345,6 +346,9 @@ public:
     QString dossier;         // "" or ending with '/'
     QByteArray dossierBrut;  // its bytes on the wire
     QString autorites;
+    long delaiConnexion = SessionFTP::kDelaiConnexionS;
+    long delaiReponse = SessionFTP::kDelaiReponseS;
+    long delaiInactivite = SessionFTP::kDelaiInactiviteS;
     ErreurFTP erreur;
 
     // The transfer under way.
@@ -352,6 +356,8 @@ public:
     QByteArray* recu = nullptr;
     QIODevice* entree = nullptr;
     bool erreurLocale = false;
+    bool inactif = false;            // no byte moved for the inactivity delay
+    QElapsedTimer dernierMouvement;  // since the last byte moved
     curl_off_t faits = 0;
     curl_off_t total = 0;
 
@@ -433,12 +439,23 @@ public:
     static int progression(void* u, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow)
     {
         auto* d = static_cast<Impl*>(u);
+        const curl_off_t avant = d->faits;
         if (ultotal > 0 || ulnow > 0) {
             d->faits = ulnow;
             d->total = ultotal;
         } else {
             d->faits = dlnow;
             d->total = dltotal;
+        }
+        // Once bytes have begun to move, a transfer that stops moving fails
+        // after the inactivity delay (libcurl's own speed check averages
+        // over several seconds and would let it hang longer).
+        if (d->faits != avant || !d->dernierMouvement.isValid()) {
+            d->dernierMouvement.start();
+        } else if (d->faits > 0 && !(d->total > 0 && d->faits >= d->total)
+                   && d->dernierMouvement.elapsed() > d->delaiInactivite * 1000) {
+            d->inactif = true;
+            return 1;
         }
         return 0;
     }
@@ -475,10 +492,10 @@ public:
         curl_easy_setopt(easy, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_NONE));
         curl_easy_setopt(easy, CURLOPT_TRANSFERTEXT, 0L);
         // Timeouts: see the header.
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, long(SessionFTP::kDelaiConnexionS));
-        curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(SessionFTP::kDelaiReponseS));
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, delaiConnexion);
+        curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, delaiReponse);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(SessionFTP::kDelaiInactiviteS));
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, delaiInactivite);
         curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::ecrit);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
@@ -491,6 +508,8 @@ public:
         recu = nullptr;
         entree = nullptr;
         erreurLocale = false;
+        inactif = false;
+        dernierMouvement.invalidate();
         faits = 0;
         total = 0;
     }
@@ -527,6 +546,8 @@ public:
                 curl_multi_poll(multi, nullptr, 0, kPasMs, nullptr);
         }
         curl_multi_remove_handle(multi, easy);
+        if (inactif && resultat != CURLE_OK)
+            resultat = CURLE_OPERATION_TIMEDOUT;
         return resultat;
     }
 
@@ -557,6 +578,13 @@ bool SessionFTP::connectee() const
 const ErreurFTP& SessionFTP::erreur() const
 {
     return d_->erreur;
+}
+
+void SessionFTP::fixeDelais(int connexionS, int reponseS, int inactiviteS)
+{
+    d_->delaiConnexion = qMax(1, connexionS);
+    d_->delaiReponse = qMax(1, reponseS);
+    d_->delaiInactivite = qMax(1, inactiviteS);
 }
 
 void SessionFTP::fixeAutorites(const QString& fichierPEM)

@@ -2,16 +2,21 @@
 // and the updater's listing and downloads.
 //
 // How it talks to the server (the same for every operation):
-// - passive mode (EPSV, then PASV), binary transfers (TYPE I);
+// - one control connection for the whole session, reused by each operation;
+// - passive mode (EPSV, then PASV), binary transfers (TYPE I); the data
+//   connection goes to the server's own address whatever a PASV reply names;
 // - explicit TLS (AUTH TLS) when the server offers it, plain FTP otherwise;
 //   when TLS is used the server's certificate and name are verified against
 //   the system's authorities: a server offering TLS with a certificate that
 //   cannot be verified is refused (code 60), never used unchecked;
 // - a remote folder is entered with one "CWD <folder>" before a file is read
 //   or written in it, and never created: an absent folder fails (code 9) and
-//   nothing is sent;
-// - user name, password and folders typed by the teacher are sent as their
-//   Windows-1252 bytes, as the program has always sent them; names read from
+//   nothing is sent; a folder without a leading '/' is taken from the
+//   folder the server puts the user in at sign-in;
+// - user name, password, folders and names given as text are sent as their
+//   Windows-1252 bytes, as the program has always sent them (a line end or
+//   NUL in any of them is refused, code 3: it would be a second command;
+//   the host must be a host name or address, code 3 otherwise); names read from
 //   a listing keep the server's own bytes (EntreeFTP::nomBrut), so that they
 //   are asked back exactly as listed;
 // - timeouts: 15 s to connect and be greeted and signed in, 15 s for any
@@ -106,6 +111,10 @@ public:
     const ErreurFTP& erreur() const;
     int codeErreur() const { return erreur().code; }
     QString descriptionErreur() const { return erreur().description; }
+
+    // Other timeouts than the ones above, in seconds (for tests that look
+    // at a stalled server without waiting for the real delays).
+    void fixeDelais(int connexionS, int reponseS, int inactiviteS);
 
     // Extra certificate authorities (a PEM file) trusted for TLS, besides
     // the system's: for a server with its own authority, and for tests.

@@ -12,7 +12,7 @@ paquets=(
   libzip-dev libcurl4-openssl-dev libsodium-dev
   libgtest-dev
   fonts-liberation2
-  qpdf poppler-utils python3-pyftpdlib locales
+  qpdf poppler-utils python3-pyftpdlib python3-openssl locales
   xvfb xauth
 )
 # scripts/fuzz.sh alone needs Clang and its libFuzzer runtime: the normal

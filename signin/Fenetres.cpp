@@ -1,5 +1,7 @@
 #include "Fenetres.h"
 
+#include "Bilan.h"
+#include "Bilan_Histogramme.h"
 #include "Contexte.h"
 #include "Gestion_Groupe.h"
 #include "Interaction.h"
@@ -24,6 +26,8 @@ void InstalleFenetres(Contexte& ctx)
 {
     ctx.fenetres.gestionGroupe = ouvreur<Gestion_Groupe>();
     ctx.fenetres.interrogation = ouvreur<Interrogation>();
+    ctx.fenetres.bilanGroupe = ouvreur<Bilan>();
+    ctx.fenetres.histogramme = ouvreur<Bilan_Histogramme>();
 }
 
 } // namespace oka

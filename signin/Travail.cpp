@@ -94,10 +94,13 @@ void Travaille(Choix_Eleve& fenetre)
     fenetre.setCodeSelectionne(nouveau);
 }
 
-// The pupil's histogram, through the opener of the results part; a build
-// without it says so plainly.
+// The results button: the selected pupil's histogram through the opener of
+// the results part, given the path of his file and his name as the names
+// grid shows it; a build without it says so plainly.
 void OuvreBilanEleve(Choix_Eleve& fenetre)
 {
+    if (fenetre.eleveSelectionne() < 0)
+        return;
     Contexte& ctx = fenetre.contexte();
     if (!ctx.fenetres.histogramme) {
         ui().message(&fenetre, fenetre.windowTitle(),
@@ -108,6 +111,7 @@ void OuvreBilanEleve(Choix_Eleve& fenetre)
     ctx.transfert = QStringLiteral("[NOMFIC_BILAN]") + fenetre.fichierEleve() + CRLF + QStringLiteral("[NOM_ELEVE]")
         + fenetre.nomSelectionne() + CRLF;
     ctx.fenetres.histogramme(ctx, &fenetre);
+    ctx.transfert.clear();
 }
 
 // The tip of the day first while [ASTUCE] is missing, empty or 1, then the

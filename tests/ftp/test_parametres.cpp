@@ -169,10 +169,14 @@ TEST_F(Parametres, LesCrochetsEtLesCaracteresSans1252SontRefuses)
         auto* aide = enfant<QLabel>(f, QStringLiteral("Etiq_Aide"));
         ASSERT_NE(aide, nullptr);
         EXPECT_TRUE(aide->text().isEmpty());
-        tape(enfant<QLineEdit>(f, QStringLiteral("Saisie(3)")), QStringLiteral("a[b"));
+        auto* s = enfant<QLineEdit>(f, QStringLiteral("Saisie(3)"));
+        tape(s, QStringLiteral("a["));
         QCoreApplication::processEvents();
-        EXPECT_EQ(enfant<QLineEdit>(f, QStringLiteral("Saisie(3)"))->text(), QStringLiteral("ab"));
-        EXPECT_FALSE(aide->text().isEmpty());
+        tape(s, QStringLiteral("bcd"));   // the hint stays while typing goes on
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s->text(), QStringLiteral("abcd"));
+        EXPECT_EQ(aide->text(), QStringLiteral("Les crochets [ ] et les caractères hors de l'alphabet occidental ne "
+                                               "peuvent pas être enregistrés."));
         capture(f, QStringLiteral("CreationLogFTP_refus"));
     });
     CreationLogFTP w(d.ctx());

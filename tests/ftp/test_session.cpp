@@ -264,6 +264,50 @@ TEST_F(Session, TLSQuandLeServeurLOffre)
     EXPECT_EQ(cote.lit(QStringLiteral("maj/retour.zip")), cote.lit(QStringLiteral("maj/E-0001.zip")));
 }
 
+// Servers that stop answering: each step fails on its own delay (short here;
+// the real delays are tried once, in the upload's tests).
+TEST_F(Session, UnServeurQuiSeTaitEchoueDansLesDelais)
+{
+    {
+        ServeurFTP::Options o;
+        o.mode = ServeurFTP::Mode::Salue;   // greets, then nothing
+        ServeurFTP& s = cote.demarre(o);
+        ASSERT_TRUE(s.pret());
+        SessionFTP f;
+        f.fixeDelais(2, 2, 2);
+        QElapsedTimer t;
+        t.start();
+        EXPECT_FALSE(f.connecte(s.hote(), QStringLiteral("depot"), QStringLiteral("motdepasse")));
+        EXPECT_EQ(f.codeErreur(), 28);
+        EXPECT_EQ(f.descriptionErreur(), QStringLiteral("le serveur ne répond pas (délai dépassé)"));
+        EXPECT_LT(t.elapsed(), 5000);
+        t.restart();
+        f.ferme();
+        EXPECT_LT(t.elapsed(), 1000);
+    }
+    // A download that stops moving: no byte for the inactivity delay.
+    cote.ecrit(QStringLiteral("maj/E-0005.zip"), octetsAuHasard(200000, 5));
+    ServeurFTP::Options o;
+    o.mode = ServeurFTP::Mode::Bloque;
+    o.coupeApres = 30000;
+    ServeurFTP& s = cote.demarre(o);
+    ASSERT_TRUE(s.pret());
+    SessionFTP f;
+    f.fixeDelais(2, 2, 2);
+    ASSERT_TRUE(f.connecte(s.hote(), QStringLiteral("depot"), QStringLiteral("motdepasse")));
+    ASSERT_TRUE(f.entreDossier(QStringLiteral("/maj/")));
+    QElapsedTimer t;
+    t.start();
+    qint64 dernier = 0;
+    EXPECT_FALSE(f.telecharge(QStringLiteral("E-0005.zip"), cheminLocal(QStringLiteral("E-0005.zip")),
+                              [&](qint64 faits, qint64) { dernier = faits; }));
+    EXPECT_EQ(f.codeErreur(), 28);
+    EXPECT_LT(t.elapsed(), 6000);
+    EXPECT_GT(dernier, 0);
+    EXPECT_LT(dernier, 200000);
+    EXPECT_TRUE(QDir(local.path()).entryList(QDir::Files).isEmpty());
+}
+
 // The listing readers on the lines servers really send, and on damaged ones.
 TEST(ListesFTP, LignesLIST)
 {

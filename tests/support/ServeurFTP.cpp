@@ -27,9 +27,11 @@ ServeurFTP::ServeurFTP(const Options& o)
     switch (o.mode) {
     case Mode::Normal: args << QStringLiteral("--mode") << QStringLiteral("normal"); break;
     case Mode::Muet: args << QStringLiteral("--mode") << QStringLiteral("muet"); break;
+    case Mode::Salue: args << QStringLiteral("--mode") << QStringLiteral("salue"); break;
     case Mode::Coupe:
-        args << QStringLiteral("--mode") << QStringLiteral("coupe") << QStringLiteral("--octets")
-             << QString::number(o.coupeApres);
+    case Mode::Bloque:
+        args << QStringLiteral("--mode") << QString::fromLatin1(o.mode == Mode::Coupe ? "coupe" : "bloque")
+             << QStringLiteral("--octets") << QString::number(o.coupeApres);
         if (!o.reponseCoupe.isEmpty())
             args << QStringLiteral("--reponse-coupe") << o.reponseCoupe;
         break;

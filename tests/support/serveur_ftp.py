@@ -8,10 +8,13 @@ test's fixture going away) or --duree-max seconds have passed.
 Modes:
   normal  an FTP server (pyftpdlib) with one user and one root folder;
   muet    accepts connections and never sends a byte (no greeting);
+  salue   accepts connections, greets, and never answers anything after;
   coupe   as normal, but a download (RETR) stops after --octets bytes: the
           data connection is closed and the server still answers
           "226 Transfer complete." (or --reponse-coupe), like a server that
-          lies about an interrupted transfer.
+          lies about an interrupted transfer;
+  bloque  as normal, but a download stops sending after --octets bytes and
+          keeps its data connection open (a stalled transfer).
 """
 
 import argparse
@@ -46,7 +49,7 @@ def annonce(*lignes):
     sys.stdout.flush()
 
 
-def mode_muet():
+def mode_muet(salut):
     s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     s.bind(("127.0.0.1", 0))
@@ -55,6 +58,8 @@ def mode_muet():
     gardees = []
     while True:
         c, _ = s.accept()
+        if salut:
+            c.sendall(b"220 Bienvenue.\r\n")   # and then not a word more
         gardees.append(c)   # kept open, never written to
 
 
@@ -149,14 +154,20 @@ def mode_ftp(args):
         cmds.pop("MLST", None)
         Gestion.proto_cmds = cmds
 
-    if args.mode == "coupe":
+    if args.mode in ("coupe", "bloque"):
         limite = args.octets
         reponse = args.reponse_coupe
+        bloque = args.mode == "bloque"
         donnees = Gestion.dtp_handler
 
         class DonneesCoupees(donnees):
             def use_sendfile(self):
                 return False
+
+            def writable(self):
+                if bloque and not self.receive and self.file_obj is not None and self.tot_bytes_sent >= limite:
+                    return False   # the data connection stays open, silent
+                return super().writable()
 
             def send(self, data):
                 if self.receive or self.file_obj is None:   # listings go through whole
@@ -165,7 +176,7 @@ def mode_ftp(args):
                 if reste < len(data):
                     data = data[:max(reste, 0)]
                 envoye = super().send(data) if data else 0
-                if self.tot_bytes_sent >= limite:
+                if self.tot_bytes_sent >= limite and not bloque:
                     self.producer_fifo.clear()
                     self.transfer_finished = False
                     self._resp = (reponse, logging.debug)
@@ -181,7 +192,7 @@ def mode_ftp(args):
 
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("--mode", choices=["normal", "muet", "coupe"], default="normal")
+    p.add_argument("--mode", choices=["normal", "muet", "salue", "coupe", "bloque"], default="normal")
     p.add_argument("--racine", default=".")
     p.add_argument("--utilisateur", default="depot")
     p.add_argument("--mot-passe", default="")
@@ -195,8 +206,8 @@ def main():
     p.add_argument("--duree-max", type=float, default=300)
     args = p.parse_args()
     surveille(args.duree_max)
-    if args.mode == "muet":
-        mode_muet()
+    if args.mode in ("muet", "salue"):
+        mode_muet(args.mode == "salue")
     else:
         mode_ftp(args)
 
