@@ -16,6 +16,8 @@
 #include "InteractionTest.h"
 #include "Poste.h"
 #include "Travail.h"
+#include "Bilan.h"
+#include "Bilans.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,6 +59,7 @@ const QString kEleve = QStringLiteral("[_NOM]Léa\r\n[_AFA]100oka6_NE70.zip\r\n[
 class InteractionCoupure : public InteractionTest {
 public:
     std::function<void(const QString& texte)> avant;
+    std::function<void()> pendant;   // at each pending-events pass
     std::function<Reponse(const QString& texte, Boutons b)> repondeur;
     QStringList vus;
     Reponse message(QWidget* parent, const QString& titre, const QString& texte, Icone icone, Boutons b) override
@@ -67,6 +70,12 @@ public:
             return InteractionTest::message(parent, titre, texte, icone, b);
         vus << texte;
         return repondeur(texte, b);
+    }
+    void evenements() override
+    {
+        if (pendant)
+            pendant();
+        InteractionTest::evenements();
     }
 };
 
@@ -446,4 +455,56 @@ TEST_F(Disparition, UneEcritureCoupeeEnRoute)
         EXPECT_EQ(fiche(), kEleve);
         EXPECT_EQ(fichiers(), avant);
     }
+}
+
+// The general export of the group results window reads every pupil file of
+// the establishment: the share goes away in the middle (at the first
+// pending-events pass, after 256 files) and comes back once the message is
+// shown. The export says it could not read them all and leaves the previous
+// export as it was; it does not offer a file that lacks pupils.
+TEST_F(Disparition, LExportGeneral)
+{
+    for (int g = 0; g < 9; ++g) {
+        p.d.ecrit(QStringLiteral("etablissement/%1___grp.txt").arg(g, 2, 10, QLatin1Char('0')),
+                  QStringLiteral("[NOM]Groupe %1\r\n").arg(g));
+        for (int s = g == 0 ? 1 : 0; s < 36; ++s)
+            p.d.ecrit(QStringLiteral("etablissement/%1%2_elv.txt").arg(g, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0')),
+                      QStringLiteral("[_NOM]Élève %1-%2\r\n[_AFA]\r\n[_MOP]\r\n[DT]20240110|[FC]100oka6_NE70.zip|[DET]j0-|[SC]100\r\n")
+                          .arg(g)
+                          .arg(s));
+    }
+    const QString exportPrecedent = ctx().dossierDocuments + QStringLiteral("Bilans_Général_OKA6.csv");
+    QDir().mkpath(ctx().dossierDocuments);
+    p.d.ecrit(exportPrecedent, QStringLiteral("l'export de la veille\r\n"));
+    const QStringList avant = fichiers();
+
+    ctx().transfert = QStringLiteral("00");
+    Bilan b(ctx(), w.get());
+    bool coupee = false;
+    ui.pendant = [&] {
+        if (!coupee && b.findChild<QWidget*>(QStringLiteral("Btn_Export_CSV")) && !b.isEnabled()) {
+            coupee = true;
+            coupe();
+        }
+    };
+    ui.avant = [&](const QString&) {
+        if (coupee && !QFileInfo::exists(dossier()))
+            retablit();
+    };
+    ui.attendMessage(b.windowTitle(), EchecLectureEtablissement(), Icone::Avertissement, Boutons::Ok, Reponse::Ok);
+    QTest::mouseClick(b.findChild<QWidget*>(QStringLiteral("Btn_Export_CSV")), Qt::LeftButton);
+    EXPECT_TRUE(coupee);
+    EXPECT_FALSE(ui.resteAttentes());
+    EXPECT_EQ(p.d.lit(exportPrecedent), QStringLiteral("l'export de la veille\r\n"));
+    EXPECT_EQ(QDir(ctx().dossierDocuments).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(fichiers(), avant);
+
+    // The share there all along: the export is written and offered.
+    ui.pendant = nullptr;
+    ui.avant = nullptr;
+    ui.attendMessage(b.windowTitle(), QuestionOuvrirCSV(QStringLiteral("Bilans_Général_OKA6.csv"), ctx().dossierDocuments),
+                     Icone::Question, Boutons::OuiNon, Reponse::Non);
+    QTest::mouseClick(b.findChild<QWidget*>(QStringLiteral("Btn_Export_CSV")), Qt::LeftButton);
+    EXPECT_FALSE(ui.resteAttentes());
+    EXPECT_EQ(CompteOccurrences(p.d.lit(exportPrecedent), QStringLiteral("\r\n")), 1 + 9 * 36);
 }
