@@ -210,3 +210,14 @@ seme("script", "evasions", script([
     "[FICHIER]nouveau.txt|[CHEMIN]ressources\\..\\..\\dehors\\", "[FICHIER]lien.txt|[CHEMIN]",
     "[FICHIER]nouveau.txt|[CHEMIN]MAJ\\..\\lien\\", "[FICHIER]nouveau|[CHEMIN]a\x01b\\"]))
 seme("script", "abime", b"[FICHI\xac\xac\xac[CHEMIN]\r[SUPPR\n[DATE]x\xac[NOMBRE]\r\n[DAT")
+
+# --- pupil files as the results read them: 0000, 0007, group record, index (split by NUL) ----------------
+seme("bilans", "groupe", b"\x00".join([
+    w1252("[_NOM]Léa\r\n[_AFA]101oka6_1A01.zip\r\n[_MOP]\r\n"
+          "[DT]20240110|[FC]100oka6_1A01.zip|[DET]j0-f1o2-|[SC]75\r\n"
+          "[DT]20240111|[FC]200oka6_1A01.zip|[DET]j0j1-|[SC]100\r\n"
+          "[DT]2024|[FC]3|[DET]p0;j1;-|[SC] 50 \r\n[DT]|[SC]abc\r\n[DT]20240112|[FC]101oka6_2B02.zip|[SC]101\r"),
+    w1252("[_NOM]Hugo; \"le grand\"\n[DT]20240110|[FC]100oka6_2B02.zip|[DET]f0-|[SC]0\n[DT]x\t|[FC]x|[DET]\t|[SC]0"),
+    w1252("[NOM]CP|Les hiboux\r\n"),
+    w1252("[otitre]Le Petit Chaperon rouge|[fichier]oka6_1A01.zip\r\n[otitre]Contes; du lundi|[fichier]oka6_2B02.zip\r\n")]))
+seme("bilans", "vide", b"")
