@@ -71,12 +71,24 @@ QString EcritCle(const QString& cle, const QString& texte, const QString& valeur
     return t.left(debut) + valeur + t.mid(fin);
 }
 
-QString ChargeFichier(const QString& chemin)
+QString TexteEnregistrement(const QByteArray& octets)
 {
-    QByteArray octets;
-    if (!litOctets(surDisque(chemin), octets))
-        return QString();
     const QString brut = depuis1252(octets);
+    // Already in the in-memory form (every line ended by CR LF, as the
+    // program writes files): nothing to rebuild.
+    {
+        bool forme = brut.isEmpty() || brut.endsWith(CRLF);
+        const QChar* c = brut.constData();
+        const qsizetype n = brut.size();
+        for (qsizetype i = 0; forme && i < n; ++i) {
+            if (c[i] == QLatin1Char('\r'))
+                forme = i + 1 < n && c[i + 1] == QLatin1Char('\n') && (++i, true);
+            else if (c[i] == QLatin1Char('\n'))
+                forme = false;
+        }
+        if (forme)
+            return brut;
+    }
     QString r;
     r.reserve(brut.size() + brut.size() / 16 + 2);
     qsizetype debut = 0;
@@ -96,6 +108,14 @@ QString ChargeFichier(const QString& chemin)
         r.append(CRLF);
     }
     return r;
+}
+
+QString ChargeFichier(const QString& chemin)
+{
+    QByteArray octets;
+    if (!litOctets(surDisque(chemin), octets))
+        return QString();
+    return TexteEnregistrement(octets);
 }
 
 bool EcritFichier(const QString& chemin, const QString& texte)

@@ -2,6 +2,7 @@
 // the in-memory form (record text) is the file's lines, each followed by CR LF.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,9 @@ inline const QString CRLF = QStringLiteral("\r\n");
 QString LitCle(const QString& cle, const QString& texte);
 QString EcritCle(const QString& cle, const QString& texte, const QString& valeur);
 QString ChargeFichier(const QString& chemin);
+// The record text of a file's bytes, as ChargeFichier reads them (for a file
+// read from elsewhere than the disk, such as an archive entry).
+QString TexteEnregistrement(const QByteArray& octets);
 // Writes the text unchanged (atomically). Returns false on failure.
 bool EcritFichier(const QString& chemin, const QString& texte);
 // Sorted, keys without value dropped, one retry on the user's request.

@@ -50,6 +50,11 @@ int ccZip::Decompress(const QString& dossier, const QString& entree)
     return mZipDLLProc::extrait(*this, o);
 }
 
+int ccZip::LitEntree(const QString& archive, const QString& entree, QByteArray& octets)
+{
+    return mZipDLLProc::litEntree(archive, entree, octets);
+}
+
 int ccZip::Verifie()
 {
     return mZipDLLProc::verifie(*this);

@@ -10,6 +10,7 @@
 // Paths use '/'; folders end with '/'.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -69,6 +70,14 @@ public:
     // the folder are refused. Returns 1 at once when `dossier` is empty,
     // 0 when every entry was extracted, another code otherwise.
     int Decompress(const QString& dossier, const QString& entree = QString());
+
+    // Reads the entry `entree` (any case, at the archive's top level) of the
+    // archive at `archive` whole into memory,
+    // writing nothing and listing nothing: for readers that need one file of
+    // an archive and not the archive unpacked. Returns 0 when read, another
+    // code otherwise (missing archive, damaged archive, missing or encrypted
+    // entry).
+    static int LitEntree(const QString& archive, const QString& entree, QByteArray& octets);
 
     // Checks that every entry of the archive Name reads whole with its CRC
     // (nothing is written). 0 when the archive is sound, another code of

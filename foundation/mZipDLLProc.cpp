@@ -246,6 +246,43 @@ static zip_t* ouvreEnLecture(const ccZip& zip)
     return za;
 }
 
+int litEntree(const QString& archive, const QString& entree, QByteArray& octets, qint64 maximum)
+{
+    octets.clear();
+    if (!QFileInfo(archive).isFile())
+        return ArchiveAbsente;
+    int erreur = 0;
+    zip_t* za = ouvreArchive(archive, ZIP_RDONLY, erreur);
+    if (!za)
+        return ArchiveIllisible;
+    zip_int64_t idx = zip_name_locate(za, entree.toUtf8().constData(), ZIP_FL_NOCASE | ZIP_FL_ENC_GUESS);
+    int code = Avertissement;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (idx >= 0 && zip_stat_index(za, static_cast<zip_uint64_t>(idx), 0, &st) == 0
+        && !((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+        && (!(st.valid & ZIP_STAT_SIZE) || static_cast<qint64>(st.size) <= maximum)) {
+        if (zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(idx), 0)) {
+            QByteArray tampon(64 * 1024, Qt::Uninitialized);
+            code = Ok;
+            for (;;) {
+                const zip_int64_t lu = zip_fread(f, tampon.data(), static_cast<zip_uint64_t>(tampon.size()));
+                if (lu < 0 || octets.size() + lu > maximum) {
+                    code = Avertissement;
+                    octets.clear();
+                    break;
+                }
+                if (lu == 0)
+                    break;
+                octets.append(tampon.constData(), static_cast<qsizetype>(lu));
+            }
+            zip_fclose(f);
+        }
+    }
+    zip_discard(za);
+    return code;
+}
+
 int liste(ccZip& zip)
 {
     Course course(zip);

@@ -9,6 +9,7 @@
 // Only ccZip calls this module.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace oka {
@@ -57,6 +58,17 @@ int compresse(ccZip& zip, const OptionsZip& options, const QString& motif);
 // entry that does not read (an encrypted entry counts as unreadable: the
 // check asks for no password); ArchiveAbsente when there is no file.
 int verifie(ccZip& zip);
+
+// Reads the entry named `entree` (any case, at the archive's top level, as
+// an extraction would put it in the target folder) of the archive at
+// `archive` whole into `octets`, without writing anything and without
+// touching the module state of a run in progress (a read-only archive
+// handle of its own). Encrypted entries are not read. Returns Ok,
+// ArchiveAbsente, ArchiveIllisible, or Avertissement when the entry is
+// missing, encrypted or unreadable. Entries larger than `maximum` bytes are
+// refused (Avertissement).
+int litEntree(const QString& archive, const QString& entree, QByteArray& octets,
+              qint64 maximum = 64 * 1024 * 1024);
 
 // The information text of the module.
 QString information();

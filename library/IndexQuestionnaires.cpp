@@ -4,6 +4,7 @@
 #include "Enregistrement.h"
 #include "Fichiers.h"
 #include "Interaction.h"
+#include "Bibliotheque.h"
 #include "Questionnaire.h"
 
 #include <QFile>
@@ -66,7 +67,12 @@ QString cheminIndexTmp(const Contexte& ctx)
 QString LigneIndex(const Contexte& ctx, const QString& nomArchive)
 {
     ExtraitArchive(ctx.dossierTampon, cheminArchive(ctx, nomArchive));
-    const Questionnaire q = QuestionnaireDuTampon(ctx);
+    return LigneIndexDe(QuestionnaireDuTampon(ctx), nomArchive);
+}
+
+QString LigneIndexDe(const Questionnaire& questionnaire, const QString& nomArchive)
+{
+    const Questionnaire q = questionnaire.champsOuvrage();
     return QStringLiteral("[otitre]") + q.titre() + QStringLiteral("|[oauteur]") + q.auteur()
         + QStringLiteral("|[oniveau]") + q.niveau() + QStringLiteral("|[qdate]") + q.ouvrage(tag::qdate)
         + QStringLiteral("|[qauteur]") + q.ouvrage(tag::qauteur) + QStringLiteral("|[fichier]") + nomArchive;
@@ -111,7 +117,10 @@ bool ReconstruitIndex(const Contexte& ctx, const Progression& progression)
     const int total = static_cast<int>(archives.size());
     QString texte;
     for (int i = 0; i < total; ++i) {
-        texte += LigneIndex(ctx, archives[i]) + CRLF;
+        // questions.txt read straight from the archive: the same text an
+        // extraction would put in the buffer, without writing the pictures
+        // there; the buffer is emptied at the end as after extractions.
+        texte += LigneIndexDe(LitQuestionnaireArchive(ctx, archives[i]), archives[i]) + CRLF;
         if (progression)
             progression(i + 1, total);
         ui().evenements();

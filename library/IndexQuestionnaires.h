@@ -25,6 +25,9 @@ QString cheminIndexTmp(const Contexte& ctx);   // index.tmp (any case)
 // holding the archive. An archive that does not unpack gives a line with
 // empty fields and its name.
 QString LigneIndex(const Contexte& ctx, const QString& nomArchive);
+// The index line of a questionnaire already read, under that archive name.
+class Questionnaire;
+QString LigneIndexDe(const Questionnaire& q, const QString& nomArchive);
 
 // Incremental update of index.txt:
 //  "A" appends the archive's line (creating index.txt) when the archive exists;
@@ -38,7 +41,9 @@ QString LigneIndex(const Contexte& ctx, const QString& nomArchive);
 bool MajIndex(const Contexte& ctx, const QString& code, const QString& nomArchive);
 
 // The full rebuild: one line for every "oka6_????.zip" of the questionnaires
-// folder (any case), in list order; the buffer is emptied at the end and the
+// folder (any case), in list order, each read from its archive's questions.txt
+// in memory (the same text an extraction would give); the buffer is emptied
+// at the end and the
 // text written to index.txt (an empty library gives an empty file). The
 // hourglass is shown meanwhile and pending window events run between
 // archives; `progression` (may be empty) is told (archives done, total)

@@ -110,6 +110,12 @@ QString Questionnaire::valeur(const QString& cle) const
     return LitCle(cle, texte_);
 }
 
+Questionnaire Questionnaire::champsOuvrage() const
+{
+    const qsizetype p = texte_.indexOf(QLatin1String("[____"));
+    return p < 0 ? Questionnaire() : Questionnaire(texte_.mid(p));
+}
+
 QString Questionnaire::ouvrageAffiche(const QString& tagOuvrage) const
 {
     return sauts(ouvrage(tagOuvrage));

@@ -106,6 +106,12 @@ public:
     QString niveau() const { return ouvrage(tag::oniveau); }
     QString image() const { return ouvrage(tag::oimage); }
     QString document() const { return ouvrage(tag::odocument); }
+    // The same questionnaire cut to start at the first "[____": every book
+    // field reads the same from it (a key's first occurrence starts with
+    // "[____"), with a far shorter search, since saved files sort the book
+    // fields after the chapters.
+    Questionnaire champsOuvrage() const;
+
     // A multi-line book field as displayed ("|" -> "\n"): descriptif,
     // commentaires, corrections...
     QString ouvrageAffiche(const QString& tagOuvrage) const;

@@ -4,6 +4,7 @@
 #include "Bilan_Histogramme.h"
 #include "Contexte.h"
 #include "Gestion_Groupe.h"
+#include "Gestion_Questionnaires.h"
 #include "Interaction.h"
 #include "Interrogation.h"
 
@@ -26,6 +27,7 @@ void InstalleFenetres(Contexte& ctx)
 {
     ctx.fenetres.gestionGroupe = ouvreur<Gestion_Groupe>();
     ctx.fenetres.interrogation = ouvreur<Interrogation>();
+    ctx.fenetres.gestionQuestionnaires = ouvreur<Gestion_Questionnaires>();
     ctx.fenetres.bilanGroupe = ouvreur<Bilan>();
     ctx.fenetres.histogramme = ouvreur<Bilan_Histogramme>();
 }
