@@ -3,6 +3,7 @@
 // scoring of every chapter and the progress codes met in the text.
 #include "Commun.h"
 #include "Enregistrement.h"
+#include "IndexQuestionnaires.h"
 #include "Notation.h"
 #include "Questionnaire.h"
 
@@ -25,6 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         q.ouvrage(t);
         verifie(!q.ouvrageAffiche(t).contains(QLatin1Char('|')), "champ affiché avec |");
     }
+    // The book fields read from the cut text are the same; the index line
+    // made of them is one line naming its archive.
+    const Questionnaire ouvrage = q.champsOuvrage();
+    for (const QString& t : {tag::otitre, tag::oauteur, tag::oniveau, tag::qdate, tag::qauteur, tag::oimage})
+        verifie(ouvrage.ouvrage(t) == q.ouvrage(t), "champsOuvrage", t);
+    const QString ligne = LigneIndexDe(q, QStringLiteral("oka6_ABCD.zip"));
+    verifie(!ligne.contains(QLatin1Char('\r')) && !ligne.contains(QLatin1Char('\n')), "ligne d'index sur deux lignes");
+    verifie(nomArchiveDe(ligne) == QStringLiteral("oka6_ABCD.zip"), "ligne d'index sans son archive");
+    lisLigneIndex(ligne);
     q.titre();
     q.auteur();
     q.niveau();

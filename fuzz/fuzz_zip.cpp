@@ -71,6 +71,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 verifie(QFileInfo(cible + sur).isFile(), "entrée annoncée extraite mais absente", nom);
         }
     }
+    // Entries read in memory: the same bytes as extracted, for a name met
+    // once at the top level of an archive that extracted whole.
+    ccZip verif;
+    verif.Init(archive);
+    const int sain = verif.Verifie();
+    for (int i = 0; i < surs.size() && i < 4; ++i) {
+        const QString& sur = surs[i];
+        if (sur.isEmpty() || sur.contains(QLatin1Char('/')))
+            continue;
+        QByteArray memoire;
+        const int lu = ccZip::LitEntree(archive, sur, memoire);
+        int fois = 0;
+        for (const QString& autre : surs)
+            fois += autre.compare(sur, Qt::CaseInsensitive) == 0;
+        if (lu == 0 && code == 0 && sain == 0 && fois == 1)
+            verifie(memoire == lit(cible + sur), "LitEntree autre que l'extraction", sur);
+    }
+    QByteArray questions;
+    ccZip::LitEntree(archive, QStringLiteral("QUESTIONS.TXT"), questions);
     if (z.count() > 0) {
         ccZip un;
         un.Init(archive);

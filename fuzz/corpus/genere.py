@@ -221,3 +221,16 @@ seme("bilans", "groupe", b"\x00".join([
     w1252("[NOM]CP|Les hiboux\r\n"),
     w1252("[otitre]Le Petit Chaperon rouge|[fichier]oka6_1A01.zip\r\n[otitre]Contes; du lundi|[fichier]oka6_2B02.zip\r\n")]))
 seme("bilans", "vide", b"")
+
+# --- older questionnaire format: N.dsc, then two .LEC chapter files (split by NUL) -------------------
+def lignes_crlf(l):
+    return b"".join(w1252(x) + b"\r\n" for x in l)
+
+seme("ancien", "livre", b"\x00".join([
+    lignes_crlf(['"Le Roman"', '"Il était une fois"', '"la fin."']),
+    lignes_crlf(["le début", '"21"', '"2"', '"qui parle?"', '"3"', '"Alice"', '"Bob"', '"Carl"', '"',
+                 "Question sur", 'deux lignes"', '"2"', '"oui"', '"non"']),
+    lignes_crlf(["Trop long", '"71111111111"', '"11"', '"q1"', '"6"', '"a"', '"b"', '"c"', '"d"', '"e"', '"f"']
+                + [x for q in range(2, 12) for x in ('"q%d"' % q, '"1"', '"r%d"' % q)])]))
+seme("ancien", "abime", b"\x00".join([b'"sans fin', b'Sans nombre\r\n"1"\r\n"x"\r\n"q"\r\n',
+                                      b'Fin\r\n"1"\r\n"999999999"\r\n"question sans fin\r\nsuite']))
