@@ -8,8 +8,10 @@
 #include "LigneCSV.h"
 #include "NombresVB.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cstdio>
 #include <QSet>
 
 #include <algorithm>
@@ -764,7 +766,7 @@ namespace {
 // An output buffer over the file being written.
 class Sortie {
 public:
-    explicit Sortie(QSaveFile& f) : fichier_(f), tampon_(kTaille) {}
+    explicit Sortie(QFile& f) : fichier_(f), tampon_(kTaille) {}
     void ajoute(const char* d, size_t n)
     {
         if (n == 0)
@@ -812,7 +814,7 @@ private:
         if (ok_ && n > 0)
             ok_ = fichier_.write(d, qint64(n)) == qint64(n);
     }
-    QSaveFile& fichier_;
+    QFile& fichier_;
     std::vector<char> tampon_;
     size_t n_ = 0;
     bool ok_ = true;
@@ -1039,9 +1041,9 @@ ResultatExport ExportGeneral(const Contexte& ctx, const QString& sep, const QStr
     static const Developpement developpement;
     const TableDetail table(developpement, conv);
 
-    QSaveFile fichier(chemin);
-    fichier.setDirectWriteFallback(false);
-    if (!fichier.open(QIODevice::WriteOnly))
+    const QString temporaire = chemin + QStringLiteral(".export-tmp");
+    QFile fichier(temporaire);
+    if (!fichier.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return ResultatExport::Echec;
     Sortie s(fichier);
     s.ajoute(vers1252(EnTeteGeneral(sep)));
@@ -1068,7 +1070,8 @@ ResultatExport ExportGeneral(const Contexte& ctx, const QString& sep, const QStr
             // answering makes an export without some pupils: none is made.
             if (DossierExiste(ctx.dossierEtablissement) && !QFileInfo::exists(ctx.dossierEtablissement + nomFichier))
                 continue;
-            fichier.cancelWriting();
+            fichier.close();
+            QFile::remove(temporaire);
             return ResultatExport::Illisible;
         }
         const char* d = octets.constData();
@@ -1205,11 +1208,15 @@ ResultatExport ExportGeneral(const Contexte& ctx, const QString& sep, const QStr
         }
     }
     s.vide();
-    if (!s.ok() || !fichier.flush()) {
-        fichier.cancelWriting();
+    bool ok = s.ok() && fichier.flush();
+    fichier.close();
+    ok = ok && fichier.error() == QFileDevice::NoError
+        && std::rename(QFile::encodeName(temporaire).constData(), QFile::encodeName(chemin).constData()) == 0;
+    if (!ok) {
+        QFile::remove(temporaire);
         return ResultatExport::Echec;
     }
-    return fichier.commit() ? ResultatExport::Ecrit : ResultatExport::Echec;
+    return ResultatExport::Ecrit;
 }
 
 } // namespace oka

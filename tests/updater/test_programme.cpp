@@ -6,6 +6,7 @@
 #include "../ftp/OutilsFTP.h"
 #include "Depart_MAJ.h"
 #include "IndexQuestionnaires.h"
+#include "Menu_Professeur.h"
 #include "InteractionTest.h"
 #include "OutilsMAJ.h"
 #include "ParametresFTP.h"
@@ -13,7 +14,10 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTest>
+#include <QThread>
 #include <QPushButton>
 
 using namespace oka;
@@ -218,6 +222,48 @@ TEST_F(Programme, ActualiseurLanceDansSonDossier)
         const QString hist = m.d.lit("MAJ/MAJ_Historique_" + QString::number(QDate::currentDate().year()) + ".txt");
         EXPECT_EQ(hist.count(QString(30, '-') + "\r\n"), 2) << "une seconde installation";
     }
+}
+
+// The teacher's road: "Mise à Jour" in the teacher menu puts the newly
+// downloaded ActualiseurB in place, starts the real updater through the
+// document launcher and ends the program; the updater then downloads the two
+// new archives from the real server and installs them.
+TEST_F(Programme, LeMenuDuProfesseurLanceLActualiseur)
+{
+    const QString programme = m.racine() + "Actualiseur";
+    m.d.ecrit("Actualiseur", "#!/bin/sh\nexit 3\n");   // the old updater, replaced by the new one
+    ASSERT_TRUE(QFile::copy(ACTUALISEUR, m.racine() + "ActualiseurB"));
+    QFile::setPermissions(m.racine() + "ActualiseurB", QFile::permissions(ACTUALISEUR));
+    QDir(m.tampon()).removeRecursively();
+
+    m.ctx().transfert = "00";
+    Menu_Professeur menu(m.ctx());
+    menu.show();
+    ui.attendMessage("Attention ! En réseau, le programme ne doit pas être actif sur les autres postes.\n"
+                     "Si c'est le cas, voulez-vous également fermer  le programme sur ce poste pour lancer la mise "
+                     "à jour automatiquement ?",
+                     Reponse::Oui);
+    QTest::mouseClick(menu.bouton(Menu_Professeur::MiseAJour), Qt::LeftButton);
+    ASSERT_EQ(ui.lancements(), QStringList{programme});
+    EXPECT_TRUE(menu.finProgramme());
+    EXPECT_FALSE(QFileInfo::exists(m.racine() + "ActualiseurB"));
+
+    // The launch itself, as the program makes it, of the program now in place.
+    qputenv("OKA6_ACTUALISEUR_AUTO", "1");
+    InteractionQt reel;
+    const int code = reel.lance(ui.lancements().first());
+    qunsetenv("OKA6_ACTUALISEUR_AUTO");
+    ASSERT_GT(code, 32);
+    QElapsedTimer t;
+    t.start();
+    while (m.d.lit("MAJ/MAJ_Installees.dat").isEmpty() && t.elapsed() < 60000)
+        QThread::msleep(50);
+    // The installed list is written after each archive, the index at the end.
+    while (lignesIndex(m.ctx()).size() < 3 && t.elapsed() < 60000)
+        QThread::msleep(50);
+    QThread::msleep(300);
+    m.d.ctx().dossierTampon = m.racine() + "MAJ/Tampon/";
+    verifieApresMiseAJour(m, dehors);
 }
 
 } // namespace
