@@ -625,12 +625,6 @@ void Choix_Eleve::fermeSaisie()
             eleve_ = -1;
             fichierEleve_.clear();
         }
-    } else if (fin == FinSaisie::EchecEcriture) {
-        ui().message(this, titre(),
-                     QStringLiteral("La fiche de l'élève n'a pas pu être enregistrée. Vérifiez que le dossier de "
-                                    "l'établissement est accessible, puis recommencez."),
-                     Icone::Avertissement, Boutons::Ok);
-        RemplitGrille();
     } else if (fin == FinSaisie::EchecSuppression) {
         ui().message(this, titre(),
                      QStringLiteral("La fiche de cet élève n'a pas pu être effacée. Vérifiez que le dossier de "
