@@ -40,6 +40,11 @@ OKA_RELAIS(CURLMcode, curl_multi_poll, (CURLM * a, struct curl_waitfd b[], unsig
 
 // The variadic two: the one argument is passed on with the type the option
 // number says (the library's own numbering of options and information).
+// Their prototypes are the library's own, whose last named parameter is an
+// enumeration; the library reads its arguments the same way.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
 extern "C" CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...)
 {
     OKA_FONCTION(curl_easy_setopt);
