@@ -355,7 +355,6 @@ bool Choix_Eleve::demarre()
     if (QFileInfo(changer).isFile())
         changer_->setImageDifferee(changer);
     setWindowTitle(titre());
-    IconePrincipale(this, ctx_);
     const QString fLogo = resoutNom(ctx_.dossierRessources, QStringLiteral("LogoLRD.gif"));
     if (QFileInfo(fLogo).isFile())
         logo_->setImageDifferee(fLogo);
@@ -389,7 +388,8 @@ bool Choix_Eleve::demarre()
     // 9. The about box for two seconds. It is built and shown just after the
     // sign-in window has been painted for the first time (it covers that
     // window, which a pupil sees a few milliseconds sooner: building the box
-    // costs about a tenth of a start), or after 300 ms when no paint comes.
+    // costs about a tenth of a start), or after 300 ms when no paint comes;
+    // the window's icon is set at the same moment.
     aproposAttendu_ = true;
     QTimer::singleShot(300, this, &Choix_Eleve::montreAPropos);
     // 10-16.
@@ -927,6 +927,8 @@ void Choix_Eleve::montreAPropos()
     if (!aproposAttendu_ || arrete_)
         return;
     aproposAttendu_ = false;
+    // The window's icon too: nothing shows it before the window is there.
+    IconePrincipale(this, ctx_);
     auto* apropos = new frmSplash(ctx_, 2000, this);
     apropos->setAttribute(Qt::WA_DeleteOnClose);
     apropos->setModal(false);

@@ -72,6 +72,7 @@ TEST(Demarrage, PremierDemarrageSurUneCopieVide)
     // waiting for anything else), and closes itself after two seconds.
     w.show();
     QTRY_VERIFY_WITH_TIMEOUT(w.findChild<QDialog*>(QStringLiteral("frmSplash")), 1000);
+    EXPECT_FALSE(w.windowIcon().isNull());   // set at the same moment
     ASSERT_FALSE(ui.appels().isEmpty());
     // The box deletes itself when it closes: watch it through a guarded pointer.
     QPointer<QDialog> apropos = w.findChild<QDialog*>(QStringLiteral("frmSplash"));
