@@ -794,8 +794,25 @@ void Choix_Eleve::changer()
     if (!AccesEleve())
         return;
     const int i = eleve_;
+    // The record is read again now; one that has gone (deleted on another
+    // workstation) or did not read (a share that stopped answering) is not
+    // written: a record without its name would take the slot, and one
+    // written from nothing would lose the pupil's results.
+    const QString t = FichierExiste(fichierEleve_) ? ChargeFichier(fichierEleve_) : QString();
+    if (t.isEmpty()) {
+        ui().message(this, titre(),
+                     QStringLiteral("La fiche de l'élève n'a pas pu être lue. Vérifiez que le dossier de "
+                                    "l'établissement est accessible, puis recommencez."),
+                     Icone::Avertissement, Boutons::Ok);
+        // The grid shows what the folder holds now; the selection goes, so
+        // that an emptied plate is not taken for a new pupil's.
+        eleve_ = -1;
+        fichierEleve_.clear();
+        RemplitGrille();
+        Rafraichit();
+        return;
+    }
     plaques_[i]->setProperty("tag", QString());
-    const QString t = ChargeFichier(fichierEleve_);
     if (!EcritFichier(fichierEleve_, EcritCle(QStringLiteral("[_AFA]"), t, QString())))
         ui().message(this, titre(),
                      QStringLiteral("La fiche de l'élève n'a pas pu être enregistrée. Vérifiez que le dossier de "

@@ -184,6 +184,30 @@ TEST_F(Disparition, LaSauvegardeDuGroupe)
     EXPECT_EQ(fichiers(), avant);
 }
 
+// The group window opened while the share was away shows nothing it could
+// read: applying it once the share is back must not write those empty fields
+// over the group's record and book selection.
+TEST_F(Disparition, UnGroupeLuSansPartageNEstPasEcrase)
+{
+    p.d.ecrit(QStringLiteral("etablissement/00_questionnaires.dat"), QStringLiteral(" 63 \r\n") + kArchive + CRLF);
+    const QStringList avant = fichiers();
+    coupe();
+    ctx().transfert = QStringLiteral("00");
+    Gestion_Groupe g(ctx(), w.get());
+    retablit();
+    ui.attendMessage(g.windowTitle(),
+                     QStringLiteral("Les réglages de ce groupe n'ont pas pu être lus à l'ouverture de la fenêtre "
+                                    "(le dossier de l'établissement était peut-être inaccessible).\n"
+                                    "Rien n'a été enregistré : fermez cette fenêtre, vérifiez le dossier de "
+                                    "l'établissement, puis rouvrez-la."),
+                     Icone::Avertissement, Boutons::Ok, Reponse::Ok);
+    g.findChild<QAbstractButton*>(QStringLiteral("Btn_Ok"))->click();
+    EXPECT_FALSE(ui.resteAttentes());
+    EXPECT_EQ(groupe(), kGroupe);
+    EXPECT_EQ(p.d.lit(dossier() + QStringLiteral("00_questionnaires.dat")), QStringLiteral(" 63 \r\n") + kArchive + CRLF);
+    EXPECT_EQ(fichiers(), avant);
+}
+
 // A result: the share goes while the quiz is open and comes back while the
 // failure is shown; the same chapter is asked again and then recorded.
 TEST_F(Disparition, LEnregistrementDUnResultat)
