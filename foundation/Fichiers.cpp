@@ -621,6 +621,24 @@ void rendDurable(const QString& chemin)
 #endif
 }
 
+bool remplaceFichier(const QString& source, const QString& cible)
+{
+    oublieListage(dossierDe(source));
+    oublieListage(dossierDe(cible));
+#ifdef Q_OS_UNIX
+    const QByteArray de = natif(source), vers = natif(cible);
+    if (!avecReprises([&] { return renommeSysteme(de, vers) == 0; }))
+        return false;
+    if (!estBrouillon(cible))
+        synchroniseDossier(dossierDe(cible));
+    return true;
+#else
+    std::error_code e;
+    std::filesystem::rename(std::filesystem::path(source.toStdWString()), std::filesystem::path(cible.toStdWString()), e);
+    return !e;
+#endif
+}
+
 bool supprimeFichier(const QString& chemin)
 {
     oublieListage(dossierDe(chemin));

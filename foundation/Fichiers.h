@@ -78,6 +78,13 @@ bool creeExclusif(const QString& chemin, const QByteArray& octets);
 // folder, unless it is scratch, and drops the folder's listing.
 void rendDurable(const QString& chemin);
 
+// Puts the file `source` in the place of `cible` in one rename (the old
+// file stays whole until then), trying again for a few seconds when a share
+// refuses for a moment; the folder is synced after it unless it is scratch.
+// For a file written beside by other means (an archive packed beside, an
+// export streamed beside, a download). False when the rename failed.
+bool remplaceFichier(const QString& source, const QString& cible);
+
 // Deletes a file, trying again for a few seconds when the system refuses
 // (a file held open on another workstation of a share). True when no file of
 // that name is left.

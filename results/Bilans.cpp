@@ -1211,7 +1211,7 @@ ResultatExport ExportGeneral(const Contexte& ctx, const QString& sep, const QStr
     bool ok = s.ok() && fichier.flush();
     fichier.close();
     ok = ok && fichier.error() == QFileDevice::NoError
-        && std::rename(QFile::encodeName(temporaire).constData(), QFile::encodeName(chemin).constData()) == 0;
+        && remplaceFichier(temporaire, chemin);
     if (!ok) {
         QFile::remove(temporaire);
         return ResultatExport::Echec;

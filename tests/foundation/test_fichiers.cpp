@@ -319,6 +319,42 @@ TEST(Partage, UnRenommageRefuseEstReessayeEtLaSeuleCopieNestJamaisPerdue)
     EXPECT_TRUE(temporaires(e).isEmpty());
 }
 
+// A file written beside by other means (an archive, an export, a download)
+// takes its place the same way: a rename refused for a moment is tried again,
+// one refused for good leaves both files as they were.
+TEST(Partage, UnRemplacementRefuseEstReessaye)
+{
+    DossierTest d(false);
+    const QString ex = d.ctx().dossierExercices;
+    d.ecrit(QStringLiteral("exercices/index.txt"), QStringLiteral("ancien\r\n"));
+    d.ecrit(QStringLiteral("exercices/index.tmp"), QStringLiteral("nouveau\r\n"));
+    auto refus = std::make_shared<Refus>(2);
+    AppelsSysteme a;
+    a.reprisesMs = 200;
+    a.renomme = [refus](const char* de, const char* vers) {
+        ++refus->vus;
+        if (refus->restants != 0) {
+            if (refus->restants > 0)
+                --refus->restants;
+            errno = EBUSY;
+            return -1;
+        }
+        return ::rename(de, vers);
+    };
+    fixeAppelsSysteme(a);
+    EXPECT_TRUE(remplaceFichier(ex + QStringLiteral("index.tmp"), ex + QStringLiteral("index.txt")));
+    EXPECT_EQ(refus->vus, 3);
+    EXPECT_EQ(d.lit(QStringLiteral("exercices/index.txt")), QStringLiteral("nouveau\r\n"));
+    EXPECT_FALSE(d.existe(QStringLiteral("exercices/index.tmp")));
+
+    d.ecrit(QStringLiteral("exercices/index.tmp"), QStringLiteral("encore\r\n"));
+    refus->restants = -1;
+    EXPECT_FALSE(remplaceFichier(ex + QStringLiteral("index.tmp"), ex + QStringLiteral("index.txt")));
+    EXPECT_EQ(d.lit(QStringLiteral("exercices/index.txt")), QStringLiteral("nouveau\r\n"));
+    EXPECT_EQ(d.lit(QStringLiteral("exercices/index.tmp")), QStringLiteral("encore\r\n"));
+    fixeAppelsSysteme(AppelsSysteme{});
+}
+
 TEST(Partage, UneSuppressionRefuseeEstReessayee)
 {
     DossierTest d(false);
