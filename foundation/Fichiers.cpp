@@ -154,6 +154,15 @@ int supprimeSysteme(const QByteArray& chemin)
 #endif
 }
 
+#ifdef Q_OS_UNIX
+int creeSysteme(const QByteArray& chemin)
+{
+    if (appels().cree)
+        return appels().cree(chemin.constData());
+    return ::open(chemin.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+#endif
+
 // Tries `essai` again after 2, 4, 8... ms (at most half a second apart)
 // until it succeeds or about reprisesMs have passed: sharing violations
 // last milliseconds.
@@ -585,25 +594,35 @@ bool ecritOctetsAtomique(const QString& chemin, const QByteArray& octets)
 
 bool creeExclusif(const QString& chemin, const QByteArray& octets)
 {
+#ifdef Q_OS_UNIX
+    const int fd = creeSysteme(natif(chemin));
+    if (fd < 0)
+        return false;
+    oublieListage(dossierDe(chemin));
+    bool ok = ecritTout(fd, octets.constData(), octets.size());
+    if (ok && !estBrouillon(chemin))
+        ok = synchroniseDonnees(fd);
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        supprimeSysteme(natif(chemin));
+        return false;
+    }
+    if (!estBrouillon(chemin))
+        synchroniseDossier(dossierDe(chemin));
+    return true;
+#else
     QFile f(chemin);
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
     oublieListage(dossierDe(chemin));
-    bool ok = f.write(octets) == octets.size() && f.flush();
-#ifdef Q_OS_UNIX
-    if (ok && !estBrouillon(chemin))
-        ok = synchroniseDonnees(f.handle());
-#endif
+    const bool ok = f.write(octets) == octets.size() && f.flush();
     f.close();
     if (!ok) {
         f.remove();
         return false;
     }
-#ifdef Q_OS_UNIX
-    if (!estBrouillon(chemin))
-        synchroniseDossier(dossierDe(chemin));
-#endif
     return true;
+#endif
 }
 
 void rendDurable(const QString& chemin)

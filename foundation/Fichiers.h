@@ -92,9 +92,13 @@ bool supprimeFichier(const QString& chemin);
 
 // The system calls that a share makes fail for a moment, and how long they
 // are tried again. Empty functions: the system's own. For the tests.
+// `cree` is the exclusive creation of creeExclusif: it returns a descriptor
+// open for writing, or -1 with errno (EEXIST when the file was there); some
+// SMB clients turn it into "check, then create or overwrite".
 struct AppelsSysteme {
     std::function<int(const char*, const char*)> renomme;
     std::function<int(const char*)> supprime;
+    std::function<int(const char*)> cree;
     int reprisesMs = 3000;
 };
 void fixeAppelsSysteme(const AppelsSysteme& appels);

@@ -5,7 +5,14 @@
 #include "Fichiers.h"
 #include "NombresVB.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QSysInfo>
+#include <QThread>
+
+#include <atomic>
 
 namespace oka {
 
@@ -69,9 +76,37 @@ Groupe ChargeGroupe(const Contexte& ctx, int groupe)
     return g;
 }
 
+QString NouveauJeton()
+{
+    static std::atomic<quint32> compteur{0};
+    const QByteArray poste = QCryptographicHash::hash(QSysInfo::machineHostName().toUtf8(), QCryptographicHash::Sha1);
+    return QStringLiteral("%1%2%3%4")
+        .arg(QString::fromLatin1(poste.toHex().left(8)))
+        .arg(quint32(QCoreApplication::applicationPid()), 8, 16, QLatin1Char('0'))
+        .arg(++compteur, 8, 16, QLatin1Char('0'))
+        .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+QString SansJeton(const QString& texte)
+{
+    const qsizetype p = texte.indexOf(JETON_RESERVATION);
+    if (p < 0)
+        return texte;
+    const qsizetype fin = texte.indexOf(CRLF, p);
+    return texte.left(p) + (fin < 0 ? QString() : texte.mid(fin + CRLF.size()));
+}
+
 bool ReserveEmplacement(const Contexte& ctx, int groupe, int emplacement)
 {
-    return creeExclusif(CheminEleve(ctx, groupe, emplacement), vers1252(EnregistrementEleve(MARQUEUR_OCCUPE)));
+    const QString chemin = CheminEleve(ctx, groupe, emplacement);
+    const QString jeton = NouveauJeton();
+    if (!creeExclusif(chemin, vers1252(EnregistrementEleve(MARQUEUR_OCCUPE) + JETON_RESERVATION + jeton + CRLF)))
+        return false;
+    QThread::msleep(DELAI_JETON_MS);
+    // Another workstation's token: its creation came over this one. No
+    // token or no record: the slot was given up or named meanwhile by the
+    // workstation that holds it. Either way the slot is not this one's.
+    return LitCle(JETON_RESERVATION, ChargeFichier(chemin)) == jeton;
 }
 
 FinSaisie FermeSaisieNom(const Contexte& ctx, int groupe, int emplacement, const QString& texte)
@@ -91,7 +126,8 @@ FinSaisie FermeSaisieNom(const Contexte& ctx, int groupe, int emplacement, const
         // that was not found is created only where no record exists yet.
         if (existe && lu.isEmpty())
             return FinSaisie::Inchange;
-        t = EcritCle(QStringLiteral("[_NOM]"), t, texte);
+        // The name replaces the reservation: its token goes.
+        t = EcritCle(QStringLiteral("[_NOM]"), SansJeton(t), texte);
         if (!(existe ? EcritFichier(chemin, t) : creeExclusif(chemin, vers1252(t))))
             return FinSaisie::Inchange;
         return FinSaisie::Ecrit;

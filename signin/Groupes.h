@@ -33,7 +33,24 @@ QString EnregistrementEleve(const QString& nom);
 // Reserves a free slot with the busy marker. The record is created only when
 // no file of that name exists yet: of two workstations reserving the same
 // slot at once, one wins; the other gets false and finds the slot taken.
+// Some SMB clients turn "create only if absent" into "check, then create or
+// overwrite", so the record also holds a token unique to this reservation
+// (JETON_RESERVATION, a line that every reader of pupil records ignores),
+// read back after DELAI_JETON_MS: a workstation that finds another's token
+// there gives the slot up, as if it had been taken.
 bool ReserveEmplacement(const Contexte& ctx, int groupe, int emplacement);
+inline const QString JETON_RESERVATION = QStringLiteral("[_JETON]");
+// Two workstations that both found the slot free create the record within a
+// few milliseconds of each other (they met at the same click); a share
+// answers a small write in 10 to 20 ms. After this delay the last creation
+// has landed and every workstation reads the same token.
+constexpr int DELAI_JETON_MS = 40;
+// A new reservation token: this workstation, this process, a counter and
+// random bits, always of the same length (two creations overwriting each
+// other leave one whole token, not a mix).
+QString NouveauJeton();
+// The record text without its reservation token line.
+QString SansJeton(const QString& texte);
 
 // What closing a name entry did.
 // A delete that failed (after the retries of the file layer) is reported as

@@ -171,7 +171,8 @@ TEST(Postes, HuitPostesSurUnMemeEtablissement)
                 trouves << LitCle(QStringLiteral("[DET]"), barresEnLignes(l));
             else
                 EXPECT_TRUE(l.startsWith(QLatin1String("[_NOM]")) || l.startsWith(QLatin1String("[_AFA]"))
-                            || l.startsWith(QLatin1String("[_MOP]")))
+                            || l.startsWith(QLatin1String("[_MOP]"))
+                            || (x.tenu && l.startsWith(JETON_RESERVATION)))   // unnamed: its reservation token
                     << "place " << s << " : " << l.toStdString();
         }
         EXPECT_EQ(trouves, x.resultats) << "place " << s;

@@ -1,20 +1,29 @@
 // A second process for the tests.
 //   aide_poste verrou SECONDES           takes the single-copy lock, prints "pris" or "refuse",
 //                                         holds it for SECONDES (or until stdin closes)
-//   aide_poste reserve DOSSIER G S EPOCH  waits until EPOCH (ms), reserves slot S of group G
-//                                         in establishment folder DOSSIER, prints "gagne" or "perdu"
+//   aide_poste reserve DOSSIER G S EPOCH [MODE]
+//                                         waits until EPOCH (ms), reserves slot S of group G
+//                                         in establishment folder DOSSIER, prints "gagne" or "perdu".
+//                                         MODE "verifie": the exclusive creation behaves as on
+//                                         some SMB clients ("check, then create or overwrite");
+//                                         "sans-jeton": the same, and the slot is taken by the
+//                                         creation alone (the reservation without its token)
 //   aide_poste ecrit FICHIER [ENTREES]    rewrites FICHIER whole, alternately with two pupil
 //                                         records (20 000 result entries, or ENTREES), until killed;
 //                                         prints "pret" after the first write (before it with ENTREES)
 #include "Contexte.h"
 #include "Groupes.h"
 #include "Enregistrement.h"
+#include "Fichiers.h"
 #include "Instance.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QThread>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -36,7 +45,23 @@ int main(int argc, char** argv)
         const qint64 depart = a[5].toLongLong();
         while (QDateTime::currentMSecsSinceEpoch() < depart)
             ;
-        const bool gagne = oka::ReserveEmplacement(ctx, a[3].toInt(), a[4].toInt());
+        const QString mode = a.size() >= 7 ? a[6] : QString();
+        if (!mode.isEmpty()) {
+            oka::AppelsSysteme appels;
+            appels.cree = [](const char* chemin) {
+                if (::access(chemin, F_OK) == 0) {
+                    errno = EEXIST;
+                    return -1;
+                }
+                QThread::msleep(5);   // the client's round trip between its check and its creation
+                return ::open(chemin, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            };
+            oka::fixeAppelsSysteme(appels);
+        }
+        const bool gagne = mode == QLatin1String("sans-jeton")
+            ? oka::creeExclusif(oka::CheminEleve(ctx, a[3].toInt(), a[4].toInt()),
+                                oka::vers1252(oka::EnregistrementEleve(oka::MARQUEUR_OCCUPE)))
+            : oka::ReserveEmplacement(ctx, a[3].toInt(), a[4].toInt());
         std::printf("%s\n", gagne ? "gagne" : "perdu");
         return 0;
     }

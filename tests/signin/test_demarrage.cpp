@@ -3,6 +3,7 @@
 #include "Contexte.h"
 #include "Enregistrement.h"
 #include "Fichiers.h"
+#include "Groupes.h"
 #include "InteractionTest.h"
 #include "Poste.h"
 
@@ -15,7 +16,10 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <random>
+#include <vector>
 
 using namespace oka;
 using oka::test::InteractionTest;
@@ -250,9 +254,50 @@ TEST(Groupes, DeuxPostesReserventLaMemePlace)
         ASSERT_TRUE(b.waitForFinished(10000));
         const QByteArray ra = a.readAllStandardOutput().trimmed(), rb = b.readAllStandardOutput().trimmed();
         EXPECT_TRUE((ra == "gagne") != (rb == "gagne")) << "tour " << tour << ": " << ra.constData() << " / " << rb.constData();
-        EXPECT_EQ(d.lit(QStringLiteral("etablissement/00%1_elv.txt").arg(tour, 2, 10, QLatin1Char('0'))),
+        EXPECT_EQ(oka::SansJeton(d.lit(QStringLiteral("etablissement/00%1_elv.txt").arg(tour, 2, 10, QLatin1Char('0')))),
                   QStringLiteral("[_NOM]##occupé##\r\n[_AFA]\r\n[_MOP]\r\n"));
     }
+}
+
+// Four workstations whose share client creates "only if absent" by checking,
+// then creating or overwriting, all click the same free plate: with the
+// reservation token exactly one keeps the slot in every round; the creation
+// alone gives it to several (the fault the token is there for).
+TEST(Groupes, QuatrePostesSansCreationExclusiveNeGardentLaPlaceQuUneFois)
+{
+    oka::test::DossierTest d;
+    constexpr int TOURS = 10, POSTES = 4;
+    int doublesSansJeton = 0;
+    for (const QString& mode : {QStringLiteral("verifie"), QStringLiteral("sans-jeton")}) {
+        for (int tour = 0; tour < TOURS; ++tour) {
+            const int place = (mode == QLatin1String("verifie") ? 0 : TOURS) + tour;
+            const qint64 depart = QDateTime::currentMSecsSinceEpoch() + 400;
+            const QStringList args{QStringLiteral("reserve"), d.ctx().dossierEtablissement, QStringLiteral("0"),
+                                   QString::number(place), QString::number(depart), mode};
+            std::vector<std::unique_ptr<QProcess>> postes;
+            for (int k = 0; k < POSTES; ++k) {
+                postes.push_back(std::make_unique<QProcess>());
+                postes.back()->start(QStringLiteral(AIDE_POSTE), args);
+            }
+            int gagnants = 0;
+            for (auto& p : postes) {
+                ASSERT_TRUE(p->waitForFinished(10000));
+                const QByteArray r = p->readAllStandardOutput().trimmed();
+                EXPECT_TRUE(r == "gagne" || r == "perdu") << r.constData();
+                gagnants += r == "gagne";
+            }
+            const QString fiche = d.lit(QStringLiteral("etablissement/00%1_elv.txt").arg(place, 2, 10, QLatin1Char('0')));
+            EXPECT_EQ(oka::LitCle(QStringLiteral("[_NOM]"), fiche), oka::MARQUEUR_OCCUPE);
+            if (mode == QLatin1String("verifie")) {
+                EXPECT_EQ(gagnants, 1) << "tour " << tour;
+            } else {
+                EXPECT_GE(gagnants, 1) << "tour " << tour;
+                doublesSansJeton += gagnants > 1;
+            }
+        }
+    }
+    EXPECT_GT(doublesSansJeton, 0);
+    std::printf("sans jeton : place donnée plusieurs fois dans %d tours sur %d\n", doublesSansJeton, TOURS);
 }
 
 // A pupil's record rewritten by another process that is killed at random

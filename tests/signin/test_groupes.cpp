@@ -9,9 +9,14 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 using namespace oka;
 using oka::test::DossierTest;
@@ -65,10 +70,11 @@ TEST(Groupes, FermetureDUneSaisieDeNom)
     const QString eleve = QStringLiteral("etablissement/0005_elv.txt");
     // Blanks typed into a reserved slot: the reservation goes.
     ASSERT_TRUE(ReserveEmplacement(d.ctx(), 0, 5));
-    EXPECT_EQ(d.lit(eleve), QStringLiteral("[_NOM]##occupé##\r\n[_AFA]\r\n[_MOP]\r\n"));
+    EXPECT_EQ(SansJeton(d.lit(eleve)), QStringLiteral("[_NOM]##occupé##\r\n[_AFA]\r\n[_MOP]\r\n"));
+    EXPECT_EQ(LitCle(JETON_RESERVATION, d.lit(eleve)).size(), 32);
     EXPECT_EQ(FermeSaisieNom(d.ctx(), 0, 5, QStringLiteral("   ")), FinSaisie::Supprime);
     EXPECT_FALSE(d.existe(eleve));
-    // A name typed: written as typed.
+    // A name typed: written as typed; the reservation token goes.
     ASSERT_TRUE(ReserveEmplacement(d.ctx(), 0, 5));
     EXPECT_EQ(FermeSaisieNom(d.ctx(), 0, 5, QStringLiteral(" Léa ")), FinSaisie::Ecrit);
     EXPECT_EQ(d.lit(eleve), QStringLiteral("[_NOM] Léa \r\n[_AFA]\r\n[_MOP]\r\n"));
@@ -109,10 +115,57 @@ TEST(Groupes, UneSaisieQuiNePeutEtreEnregistreeOuEffaceeLeDit)
     };
     fixeAppelsSysteme(a);
     EXPECT_EQ(FermeSaisieNom(d.ctx(), 0, 7, QStringLiteral("Léa")), FinSaisie::Inchange);
-    EXPECT_EQ(d.lit(eleve), QStringLiteral("[_NOM]##occupé##\r\n[_AFA]\r\n[_MOP]\r\n"));
+    EXPECT_EQ(SansJeton(d.lit(eleve)), QStringLiteral("[_NOM]##occupé##\r\n[_AFA]\r\n[_MOP]\r\n"));
     fixeAppelsSysteme(AppelsSysteme{});
     EXPECT_EQ(FermeSaisieNom(d.ctx(), 0, 7, QString()), FinSaisie::Supprime);
     EXPECT_FALSE(d.existe(eleve));
+}
+
+// A client without true exclusive creation ("check, then create or
+// overwrite"): several reservations of one slot at once all create the
+// record; the token read back leaves it to exactly one of them.
+TEST(Groupes, SansCreationExclusiveLeJetonLaisseLaPlaceAUnSeul)
+{
+    InteractionTest ui;
+    DossierTest d;
+    AppelsSysteme a;
+    std::atomic<int> creations{0};
+    a.cree = [&](const char* chemin) {
+        if (::access(chemin, F_OK) == 0) {
+            errno = EEXIST;
+            return -1;
+        }
+        QThread::msleep(10);
+        ++creations;
+        return ::open(chemin, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    };
+    fixeAppelsSysteme(a);
+    for (int place = 1; place <= 5; ++place) {
+        creations = 0;
+        std::atomic<int> gagnants{0};
+        std::vector<std::thread> postes;
+        for (int k = 0; k < 4; ++k)
+            postes.emplace_back([&] { gagnants += ReserveEmplacement(d.ctx(), 0, place); });
+        for (auto& t : postes)
+            t.join();
+        EXPECT_GT(creations, 1) << "place " << place;   // the fault happened
+        EXPECT_EQ(gagnants, 1) << "place " << place;
+        const QString fiche = d.lit(QStringLiteral("etablissement/00%1_elv.txt").arg(place, 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(SansJeton(fiche), QStringLiteral("[_NOM]##occupé##\r\n[_AFA]\r\n[_MOP]\r\n"));
+    }
+    fixeAppelsSysteme(AppelsSysteme{});
+    // Every reader of the record ignores the token; naming removes it.
+    EXPECT_EQ(LitCleFichier(QStringLiteral("[_NOM]"), d.chemin(QStringLiteral("etablissement/0001_elv.txt"))), MARQUEUR_OCCUPE);
+    EXPECT_EQ(FermeSaisieNom(d.ctx(), 0, 1, QStringLiteral("Zoé")), FinSaisie::Ecrit);
+    EXPECT_EQ(d.lit(QStringLiteral("etablissement/0001_elv.txt")), QStringLiteral("[_NOM]Zoé\r\n[_AFA]\r\n[_MOP]\r\n"));
+    // A token from another workstation already there: the slot is not taken
+    // again, the record is left alone.
+    EXPECT_FALSE(ReserveEmplacement(d.ctx(), 0, 2));
+    // The token line goes wherever it stands.
+    EXPECT_EQ(SansJeton(QStringLiteral("[_NOM]a\r\n[_JETON]x\r\n[_AFA]\r\n")), QStringLiteral("[_NOM]a\r\n[_AFA]\r\n"));
+    EXPECT_EQ(SansJeton(QStringLiteral("[_NOM]a\r\n[_JETON]x")), QStringLiteral("[_NOM]a\r\n"));
+    EXPECT_EQ(SansJeton(QStringLiteral("[_NOM]a\r\n")), QStringLiteral("[_NOM]a\r\n"));
+    EXPECT_NE(NouveauJeton(), NouveauJeton());
 }
 
 TEST(Groupes, UneReservationNeGagneQuUneFois)
