@@ -109,10 +109,29 @@ bool ReserveEmplacement(const Contexte& ctx, int groupe, int emplacement)
     return LitCle(JETON_RESERVATION, ChargeFichier(chemin)) == jeton;
 }
 
+bool FicheEleveExiste(const QString& chemin)
+{
+    if (FichierExiste(chemin))
+        return true;
+    // Only a record missing from a folder that answers is looked for again:
+    // a share that is gone altogether is not waited for.
+    if (!DossierExiste(chemin.left(chemin.lastIndexOf(QLatin1Char('/')) + 1)))
+        return false;
+    // 25, 50, 50, 75 ms: a replacement by "delete, then rename" takes one
+    // round trip or two on a share.
+    for (int attente : {25, 50, 50, 75}) {
+        static_assert(25 + 50 + 50 + 75 == REPRISES_FICHE_MS);
+        QThread::msleep(static_cast<unsigned long>(attente));
+        if (FichierExiste(chemin))
+            return true;
+    }
+    return false;
+}
+
 FinSaisie FermeSaisieNom(const Contexte& ctx, int groupe, int emplacement, const QString& texte)
 {
     const QString chemin = CheminEleve(ctx, groupe, emplacement);
-    const bool existe = FichierExiste(chemin);
+    const bool existe = FicheEleveExiste(chemin);
     const QString lu = existe ? ChargeFichier(chemin) : QString();
     QString t = existe ? lu : QStringLiteral("[_NOM]\r\n[_AFA]\r\n[_MOP]\r\n");
     const QString nom = LitCle(QStringLiteral("[_NOM]"), t);

@@ -52,6 +52,14 @@ QString NouveauJeton();
 // The record text without its reservation token line.
 QString SansJeton(const QString& texte);
 
+// True when the pupil record `chemin` exists. A record missing at first is
+// looked for again a few times over about REPRISES_FICHE_MS: another
+// workstation's client may be replacing it by "delete, then rename", and
+// for that moment the record is not there. A folder that is not there
+// either (a share gone) is not waited for.
+bool FicheEleveExiste(const QString& chemin);
+constexpr int REPRISES_FICHE_MS = 200;
+
 // What closing a name entry did.
 // A delete that failed (after the retries of the file layer) is reported as
 // such: the record still holds the busy marker and the slot is not free.

@@ -6,6 +6,8 @@
 #include "EncapsulationZIP.h"
 #include "Eleve_ChoixQuestionnaire.h"
 #include "Enregistrement.h"
+#include "Fichiers.h"
+#include "Groupes.h"
 #include "Interaction.h"
 #include "Interrogation.h"
 #include "Menu_Professeur.h"
@@ -73,13 +75,22 @@ void Travaille(Choix_Eleve& fenetre)
     }
     nouveau = LitCle(QStringLiteral("[FC]"), ctx.transfert);
 
-    // The pupil file is read again now and written whole once. A file that
-    // has gone (deleted from another workstation, share unreachable) is not
-    // recreated: a record without its name would take the slot.
+    // The pupil file is read again now and written whole once. A file
+    // missing for a moment (another workstation's client replacing
+    // it by "delete, then rename") is looked for again before it counts as
+    // gone. Gone while the pupil's name is still on the plate (a record the
+    // share lost), it is written again with the name and this work, where
+    // no record has appeared meanwhile.
     bool ecrit = false;
-    if (!FichierExiste(fichier) && nouveau.isEmpty() && ligne.isEmpty())
+    bool existe = FicheEleveExiste(fichier);
+    if (!existe && nouveau.isEmpty() && ligne.isEmpty())
         return;   // nothing to record for a pupil who has gone
-    if (FichierExiste(fichier)) {
+    const QString nom = fenetre.nomSelectionne();
+    if (!existe && !nom.isEmpty() && nom != MARQUEUR_OCCUPE) {
+        ecrit = creeExclusif(fichier, vers1252(FicheApresTravail(EnregistrementEleve(nom), nouveau, ligne)));
+        existe = !ecrit && FichierExiste(fichier);
+    }
+    if (existe) {
         // A pupil file always holds the pupil's name: one that reads empty
         // did not read (the share stopped answering) and is not written over.
         const QString ancien = ChargeFichier(fichier);

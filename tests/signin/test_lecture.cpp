@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -27,7 +28,9 @@
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <sys/resource.h>
 
 using namespace oka;
@@ -501,6 +504,55 @@ TEST_F(Lecture, UneFicheQuiNePeutPasEtreEcriteResteEntiere)
         EXPECT_EQ(p.d.lit(fichier), avant);
         EXPECT_EQ(contenuDossier(), fichiersAvant);   // no half-written file left beside it
         EXPECT_EQ(w->codeSelectionne(), LitCle(QStringLiteral("[_AFA]"), avant));
+    }
+}
+
+// While the quiz is open, another workstation's client replaces the pupil's
+// record by "delete, then rename" (the record missing for a moment), or the
+// share loses it for good: the result is recorded either way, into the
+// record that came back, or into a record written again with the name on
+// the plate; no message, nothing left beside.
+TEST_F(Lecture, UneFicheAbsenteUnMomentOuPerdueGardeLeResultat)
+{
+    demarre(QStringLiteral("080"));
+    archive(kArchive, texteLivre());
+    const QString fichier = ctx().dossierEtablissement + QStringLiteral("0000_elv.txt");
+    const QString ailleurs = ctx().dossierEtablissement + QStringLiteral("0000_elv.txt.remplace");
+    struct Cas {
+        const char* nom;
+        int retourMs;   // -1: never back
+    };
+    for (const Cas& k : {Cas{"back after 80 ms", 80}, Cas{"lost", -1}}) {
+        SCOPED_TRACE(k.nom);
+        const QString avant = QStringLiteral("[_NOM]Léa\r\n[_AFA]100oka6_AB12.zip\r\n[_MOP]\r\n");
+        p.d.ecrit(fichier, avant);
+        w->RemplitGrille();
+        selectionne();
+        std::thread autrePoste;
+        Conduite bien;
+        bien.fin = [&](QDialog*) {
+            ASSERT_TRUE(QFile::rename(fichier, ailleurs));
+            if (k.retourMs >= 0)
+                autrePoste = std::thread([&] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(k.retourMs));
+                    QFile::rename(ailleurs, fichier);
+                });
+            else
+                QFile::remove(ailleurs);
+        };
+        quiz(bien);
+        travaille();
+        if (autrePoste.joinable())
+            autrePoste.join();
+        EXPECT_FALSE(ui.resteAttentes());
+        const QStringList l = lignes();
+        ASSERT_EQ(l.size(), 4) << l.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_EQ(l[0], QStringLiteral("[_NOM]Léa"));
+        EXPECT_TRUE(l[1].startsWith(QStringLiteral("[_AFA]"))) << l[1].toStdString();
+        EXPECT_NE(l[1], QStringLiteral("[_AFA]100oka6_AB12.zip"));
+        EXPECT_TRUE(l[3].startsWith(QStringLiteral("[DT]"))) << l[3].toStdString();
+        EXPECT_EQ(w->codeSelectionne(), l[1].mid(6));
+        EXPECT_FALSE(QFileInfo::exists(ailleurs));
     }
 }
 
