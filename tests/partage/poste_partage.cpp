@@ -15,6 +15,19 @@
 //       nomme S NOM | resultat S DETAIL | groupe NOM
 //       illisible WHAT | message TEXT | tient S (still reserved at the end) | fin N
 //
+//   poste_partage ecrivain ETABLISSEMENT N [sans-reprise]
+//     Records N result entries for the pupil of slot 01 of group 01, as the
+//     work button records them: the record looked for again for a moment
+//     when missing (not with "sans-reprise": missing counts as gone), written
+//     again with the pupil's name when gone. Prints "resultat I" for each
+//     entry recorded, "recree I" when the record had to be written again,
+//     "absente I" (sans-reprise) when nothing was recorded because the
+//     record was missing, "echec I" when the write failed, then "fin N".
+//
+//   poste_partage lecteur ETABLISSEMENT
+//     Opens and reads that record again and again, holding it open a
+//     millisecond each time, until stdin closes; prints "fin LECTURES".
+//
 //   poste_partage bascule DOSSIER ABSENT PERIODE
 //     Renames DOSSIER to ABSENT and back every PERIODE microseconds until
 //     stdin closes: a share that keeps vanishing. "p" on stdin pauses with
@@ -32,6 +45,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMap>
@@ -209,6 +223,60 @@ int postes(const QStringList& a)
     return 0;
 }
 
+const QString kNomEcrivain = QStringLiteral("Léa");
+
+int ecrivain(const QStringList& a)
+{
+    Contexte ctx;
+    ctx.dossierEtablissement = a[2];
+    const int n = a[3].toInt();
+    const bool sansReprise = a.size() >= 5 && a[4] == QLatin1String("sans-reprise");
+    InteractionPoste seam;
+    Interaction::installe(&seam);
+    const QString fichier = CheminEleve(ctx, GROUPE, 1);
+    for (int i = 1; i <= n; ++i) {
+        const QString code = CodeProgression(1, (i % 24) + 1, QStringLiteral("oka6_TEST.zip"));
+        const QString ligne = LigneResultat(QDate(2012, 3, 1), code, QStringLiteral("e%1-").arg(i), QStringLiteral("50"));
+        const bool existe = sansReprise ? FichierExiste(fichier) : FicheEleveExiste(fichier);
+        if (!existe) {
+            if (sansReprise) {
+                dit(QStringLiteral("absente %1").arg(i));
+            } else if (creeExclusif(fichier, vers1252(FicheApresTravail(EnregistrementEleve(kNomEcrivain), code, ligne)))) {
+                dit(QStringLiteral("recree %1").arg(i));
+            } else {
+                dit(QStringLiteral("echec %1").arg(i));
+            }
+            continue;
+        }
+        const QString ancien = ChargeFichier(fichier);
+        if (!ancien.isEmpty() && EcritFichier(fichier, FicheApresTravail(ancien, code, ligne)))
+            dit(QStringLiteral("resultat %1").arg(i));
+        else
+            dit(QStringLiteral("echec %1").arg(i));
+    }
+    dit(QStringLiteral("fin %1").arg(n));
+    return 0;
+}
+
+int lecteur(const QStringList& a)
+{
+    Contexte ctx;
+    ctx.dossierEtablissement = a[2];
+    const QString fichier = CheminEleve(ctx, GROUPE, 1);
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    int lectures = 0;
+    while (poll(&p, 1, 0) <= 0) {
+        QFile f(fichier);
+        if (f.open(QIODevice::ReadOnly)) {
+            f.readAll();
+            QThread::msleep(1);
+            ++lectures;
+        }
+    }
+    dit(QStringLiteral("fin %1").arg(lectures));
+    return 0;
+}
+
 int bascule(const QStringList& a)
 {
     const QString dossier = a[2], absent = a[3];
@@ -247,6 +315,10 @@ int main(int argc, char** argv)
     const QStringList a = app.arguments();
     if (a.size() >= 8 && a[1] == QLatin1String("postes"))
         return postes(a);
+    if (a.size() >= 4 && a[1] == QLatin1String("ecrivain"))
+        return ecrivain(a);
+    if (a.size() >= 3 && a[1] == QLatin1String("lecteur"))
+        return lecteur(a);
     if (a.size() >= 5 && a[1] == QLatin1String("bascule"))
         return bascule(a);
     return 2;

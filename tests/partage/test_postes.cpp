@@ -7,6 +7,11 @@
 //
 // OKA_POSTES_DUREE (seconds, default 20) makes the run longer; past a few
 // minutes, give ctest a longer --timeout.
+//
+// OKA_PARTAGE_POSTES="DOSSIER1:DOSSIER2..." runs the workstations on those
+// folders instead of a local one: the mounts of one share by different
+// clients (scripts/partage_smb.sh), workstation k on folder k modulo their
+// number. Each test works in its own sub-folder of the share.
 #include "DossierTest.h"
 #include "Enregistrement.h"
 #include "Fichiers.h"
@@ -81,6 +86,21 @@ Journal lisJournal(int poste, const QByteArray& sortie)
     return j;
 }
 
+// The establishment folder of each workstation (one per mount of the share,
+// or the local one), the test's sub-folder emptied and created.
+QStringList dossiersPostes(const QString& local, const QString& sousDossier)
+{
+    const QString env = qEnvironmentVariable("OKA_PARTAGE_POSTES");
+    if (env.isEmpty())
+        return {local};
+    QStringList d;
+    for (const QString& base : env.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        d << avecSeparateurFinal(base) + sousDossier + QLatin1Char('/');
+    QDir(d.first()).removeRecursively();
+    QDir().mkpath(d.first());
+    return d;
+}
+
 int duree()
 {
     const int d = qEnvironmentVariableIntValue("OKA_POSTES_DUREE");
@@ -94,6 +114,8 @@ TEST(Postes, HuitPostesSurUnMemeEtablissement)
     InteractionTest ui;
     DossierTest d;
     Contexte& ctx = d.ctx();
+    const QStringList dossiers = dossiersPostes(ctx.dossierEtablissement, QStringLiteral("huit_postes"));
+    ctx.dossierEtablissement = dossiers.first();
     QDir().mkpath(ctx.dossierEtablissement);
     ChargeGroupe(ctx, 1);   // group 01 and its first pupil, owned by no workstation
 
@@ -106,7 +128,7 @@ TEST(Postes, HuitPostesSurUnMemeEtablissement)
         auto p = std::make_unique<QProcess>();
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(QStringLiteral(POSTE_PARTAGE),
-                 {QStringLiteral("postes"), ctx.dossierApplication, ctx.dossierEtablissement, tampon,
+                 {QStringLiteral("postes"), ctx.dossierApplication, dossiers[k % dossiers.size()], tampon,
                   QString::number(k), QString::number(depart), QString::number(fin)});
         ASSERT_TRUE(p->waitForStarted(10000));
         postes.push_back(std::move(p));
@@ -189,4 +211,86 @@ TEST(Postes, HuitPostesSurUnMemeEtablissement)
     EXPECT_GE(resultats, 100);
     std::printf("%d séjours dans %d places, %d résultats enregistrés, %d opérations au poste 0\n",
                 int(sejours.size()), int(actuels.size()), resultats, journaux[0].operations);
+}
+
+// One workstation records a pupil's results while another keeps reading that
+// pupil's record (on a share: through another client, which holds the file
+// open while the first replaces it). The record is never lost: every entry
+// reported recorded is there, in order, under the pupil's name, and a start
+// leaves no temporary file.
+// OKA_SANS_REPRISE=1 records as if a missing record were gone at once (for
+// measuring what the retries are for); the test then only reports.
+TEST(Postes, UnPosteEnregistrePendantQuUnAutreLit)
+{
+    InteractionTest ui;
+    DossierTest d;
+    Contexte& ctx = d.ctx();
+    const QStringList dossiers = dossiersPostes(ctx.dossierEtablissement, QStringLiteral("lecteur_ecrivain"));
+    ctx.dossierEtablissement = dossiers.first();
+    QDir().mkpath(ctx.dossierEtablissement);
+    const QString fichier = CheminEleve(ctx, 1, 1);
+    ASSERT_TRUE(EcritFichier(fichier, EnregistrementEleve(QStringLiteral("Léa"))));
+    const bool sansReprise = qEnvironmentVariableIntValue("OKA_SANS_REPRISE") == 1;
+    const int entrees = qEnvironmentVariableIsSet("OKA_PARTAGE_POSTES") ? 15 * duree() : 2000;
+
+    QProcess lecteur, ecrivain;
+    lecteur.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ecrivain.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    lecteur.start(QStringLiteral(POSTE_PARTAGE), {QStringLiteral("lecteur"), dossiers[1 % dossiers.size()]});
+    ASSERT_TRUE(lecteur.waitForStarted(10000));
+    QStringList args{QStringLiteral("ecrivain"), dossiers.first(), QString::number(entrees)};
+    if (sansReprise)
+        args << QStringLiteral("sans-reprise");
+    ecrivain.start(QStringLiteral(POSTE_PARTAGE), args);
+    ASSERT_TRUE(ecrivain.waitForFinished(600000));
+    lecteur.closeWriteChannel();
+    ASSERT_TRUE(lecteur.waitForFinished(30000));
+    const QByteArray lu = lecteur.readAllStandardOutput();
+
+    QStringList attendus;
+    int recrees = 0, absentes = 0, echecs = 0;
+    bool fin = false;
+    for (const QString& l : QString::fromUtf8(ecrivain.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString mot = l.section(QLatin1Char(' '), 0, 0), i = l.section(QLatin1Char(' '), 1, 1);
+        if (mot == QLatin1String("resultat")) {
+            attendus << QStringLiteral("e%1-").arg(i);
+        } else if (mot == QLatin1String("recree")) {
+            ++recrees;
+            attendus = {QStringLiteral("e%1-").arg(i)};   // the entries before are lost with the record
+        } else if (mot == QLatin1String("absente")) {
+            ++absentes;
+        } else if (mot == QLatin1String("echec")) {
+            ++echecs;
+        } else if (mot == QLatin1String("fin")) {
+            fin = true;
+        } else {
+            ADD_FAILURE() << l.toStdString();
+        }
+    }
+    EXPECT_TRUE(fin);
+    QStringList trouves;
+    const bool existe = FichierExiste(fichier);
+    const QString t = existe ? ChargeFichier(fichier) : QString();
+    for (const QString& l : t.split(CRLF, Qt::SkipEmptyParts))
+        if (l.startsWith(QLatin1String("[DT]")))
+            trouves << LitCle(QStringLiteral("[DET]"), barresEnLignes(l));
+    int perdues = 0;
+    for (int k = 1; k <= entrees; ++k)
+        perdues += !trouves.contains(QStringLiteral("e%1-").arg(k));
+    const int balayes = BalayeTemporaires(ctx.dossierEtablissement);
+    int restes = 0;
+    for (const QString& f : QDir(ctx.dossierEtablissement).entryList(QDir::Files | QDir::Hidden))
+        restes += estNomTemporaire(f);
+    std::printf("lecteur et écrivain : %d entrées, %d enregistrées, %d perdues, fiche %s, %d fois recréée, "
+                "%d fois absente, %d échecs, %s ; %d restes balayés au démarrage, %d laissés\n",
+                entrees, int(attendus.size()), perdues, existe ? "présente" : "PERDUE", recrees, absentes, echecs,
+                lu.trimmed().constData(), balayes, restes);
+    if (sansReprise)
+        return;
+    ASSERT_TRUE(existe);
+    EXPECT_EQ(LitCle(QStringLiteral("[_NOM]"), t), QStringLiteral("Léa"));
+    EXPECT_EQ(trouves, attendus);
+    EXPECT_EQ(recrees, 0);
+    EXPECT_EQ(perdues, echecs);
+    EXPECT_EQ(restes, 0);
 }
