@@ -167,10 +167,13 @@ int creeSysteme(const QByteArray& chemin)
 // until it succeeds or about reprisesMs have passed: sharing violations
 // last milliseconds.
 // Only the failures a share gives for a moment are tried again (a folder in
-// the way or a missing file is not going to change).
+// the way or a missing file is not going to change). EEXIST too: an SMB
+// client that replaces by "delete, then rename" reports so when the delete
+// was refused because another workstation holds the file open.
 bool passager(int e)
 {
     return e == EBUSY || e == EACCES || e == EPERM || e == ETXTBSY || e == EAGAIN || e == EINTR || e == EIO
+        || e == EEXIST
 #ifdef ESTALE
         || e == ESTALE
 #endif

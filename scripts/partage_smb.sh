@@ -140,7 +140,7 @@ CONF
     </dev/null >"$scratch/log/smbnetfs$n" 2>&1 &
   pids_montage+=($!)
   montages+=("$point")
-  dossier=$point/127.0.0.1/oka
+  dossier=$point/127.0.0.1:$port/oka
 }
 
 monte_rclone() {
@@ -149,7 +149,7 @@ monte_rclone() {
   local cache=$scratch/rclone$n
   RCLONE_CONFIG=/dev/null RCLONE_CONFIG_OKA_TYPE=smb RCLONE_CONFIG_OKA_HOST=127.0.0.1 RCLONE_CONFIG_OKA_PORT=$port \
     RCLONE_CONFIG_OKA_USER=$utilisateur RCLONE_CONFIG_OKA_PASS=$(rclone obscure "$motpasse") \
-    rclone mount oka:oka "$point" --cache-dir "$cache" --vfs-cache-mode writes --dir-cache-time 0s \
+    rclone mount oka:oka "$point" --cache-dir "$cache" --vfs-cache-mode off --dir-cache-time 0s --attr-timeout 0s --poll-interval 0 \
     </dev/null >"$scratch/log/rclone$n" 2>&1 &
   pids_montage+=($!)
   montages+=("$point")
@@ -176,22 +176,22 @@ else
 fi
 poste2=$dossier
 for d in "$poste1" "$poste2"; do
-  attends_montage "$d" || { echo "partage SMB : $d ne répond pas" >&2; tail -5 "$scratch"/log/* >&2; exit 1; }
+  attends_montage "$d" || { echo "partage SMB : $d ne répond pas" >&2; tail -n 5 "$scratch"/log/* >&2; exit 1; }
 done
 echo "partage SMB : serveur sur 127.0.0.1:$port, poste 1 smbnetfs ($poste1), poste 2 $client2 ($poste2)"
 
 if [ "$mode" = shell ]; then
-  echo "OKA_PARTAGE_POSTES=$poste1:$poste2 ; quittez le shell pour tout arrêter"
-  OKA_PARTAGE_POSTES="$poste1:$poste2" bash -i
+  echo "OKA_PARTAGE_POSTES=$poste1|$poste2 ; quittez le shell pour tout arrêter"
+  OKA_PARTAGE_POSTES="$poste1|$poste2" bash -i
   exit 0
 fi
 
 if [ "$mode" = long ]; then
   duree=120; delai=900
 else
-  duree=8; delai=120
+  duree=15; delai=150
 fi
-export QT_QPA_PLATFORM=offscreen OKA_PARTAGE_POSTES="$poste1:$poste2" OKA_POSTES_DUREE=$duree
+export QT_QPA_PLATFORM=offscreen OKA_PARTAGE_POSTES="$poste1|$poste2" OKA_POSTES_DUREE=$duree
 timeout --kill-after=10 "$delai" "$test_partage" --gtest_filter='Postes.*' 2>&1 | grep -v XDG_RUNTIME_DIR
 rc=${PIPESTATUS[0]}
 [ "$rc" -eq 124 ] && echo "partage SMB : délai dépassé ($delai s)" >&2

@@ -54,7 +54,8 @@ QString EnregistrementEleve(const QString& nom)
 Groupe ChargeGroupe(const Contexte& ctx, int groupe)
 {
     const QString chemin = CheminGroupe(ctx, groupe);
-    if (!FichierExiste(chemin)) {
+    // Missing for a moment (another workstation replacing it) is not missing.
+    if (!FicheEleveExiste(chemin)) {
         // Created only where no record exists: a share that was briefly
         // unreachable when it was looked for must not cost the group its
         // settings when it answers again.
@@ -64,7 +65,9 @@ Groupe ChargeGroupe(const Contexte& ctx, int groupe)
         // record that was lost must not cost slot 00 its pupil and results.
         creeExclusif(CheminEleve(ctx, groupe, 0), vers1252(EnregistrementEleve(QStringLiteral("Utilisateur 1"))));
     }
-    const QString t = ChargeFichier(chemin);
+    QString t = ChargeFichier(chemin);
+    if (t.isEmpty() && FicheEleveExiste(chemin))
+        t = ChargeFichier(chemin);   // it was being replaced as it was read
     Groupe g;
     g.motPasseEleve = ValEntier(LitCle(QStringLiteral("[MOT_PASSE_ELEVE]"), t)) != 0;
     g.seuil = LitCle(QStringLiteral("[NBP]"), t);

@@ -128,7 +128,10 @@ int postes(const QStringList& a)
         ++operations;
         // The grid: the group, then every slot's record.
         const Groupe g = ChargeGroupe(ctx, GROUPE);
-        const QString tg = ChargeFichier(CheminGroupe(ctx, GROUPE));
+        // Read as the group is read: again once when it was being replaced.
+        QString tg = ChargeFichier(CheminGroupe(ctx, GROUPE));
+        if (tg.isEmpty() && FicheEleveExiste(CheminGroupe(ctx, GROUPE)))
+            tg = ChargeFichier(CheminGroupe(ctx, GROUPE));
         if (LitCle(QStringLiteral("[NOM]"), tg).isEmpty() || LitCle(QStringLiteral("[NBP]"), tg).size() != 3)
             dit(QStringLiteral("illisible groupe (%1 caractères)").arg(tg.size()));
         QList<int> libres;
@@ -249,10 +252,12 @@ int ecrivain(const QStringList& a)
             continue;
         }
         const QString ancien = ChargeFichier(fichier);
-        if (!ancien.isEmpty() && EcritFichier(fichier, FicheApresTravail(ancien, code, ligne)))
+        if (ancien.isEmpty())
+            dit(QStringLiteral("echec %1 illisible").arg(i));
+        else if (EcritFichier(fichier, FicheApresTravail(ancien, code, ligne)))
             dit(QStringLiteral("resultat %1").arg(i));
         else
-            dit(QStringLiteral("echec %1").arg(i));
+            dit(QStringLiteral("echec %1 ecriture errno %2").arg(i).arg(errno));
     }
     dit(QStringLiteral("fin %1").arg(n));
     return 0;

@@ -8,7 +8,7 @@
 // OKA_POSTES_DUREE (seconds, default 20) makes the run longer; past a few
 // minutes, give ctest a longer --timeout.
 //
-// OKA_PARTAGE_POSTES="DOSSIER1:DOSSIER2..." runs the workstations on those
+// OKA_PARTAGE_POSTES="DOSSIER1|DOSSIER2..." runs the workstations on those
 // folders instead of a local one: the mounts of one share by different
 // clients (scripts/partage_smb.sh), workstation k on folder k modulo their
 // number. Each test works in its own sub-folder of the share.
@@ -94,7 +94,7 @@ QStringList dossiersPostes(const QString& local, const QString& sousDossier)
     if (env.isEmpty())
         return {local};
     QStringList d;
-    for (const QString& base : env.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+    for (const QString& base : env.split(QLatin1Char('|'), Qt::SkipEmptyParts))
         d << avecSeparateurFinal(base) + sousDossier + QLatin1Char('/');
     QDir(d.first()).removeRecursively();
     QDir().mkpath(d.first());
@@ -207,8 +207,10 @@ TEST(Postes, HuitPostesSurUnMemeEtablissement)
         EXPECT_EQ(LitCle(QStringLiteral("[NOM]"), groupe), journaux[0].dernierGroupe);
     }
     // The run did what it is for: slots taken and freed again, entries recorded.
-    EXPECT_GE(sejours.size(), 40);
-    EXPECT_GE(resultats, 100);
+    // (A share answers each write in 10 to 20 ms: fewer in the same time.)
+    const bool surPartage = qEnvironmentVariableIsSet("OKA_PARTAGE_POSTES");
+    EXPECT_GE(sejours.size(), surPartage ? 15 : 40);
+    EXPECT_GE(resultats, surPartage ? 30 : 100);
     std::printf("%d séjours dans %d places, %d résultats enregistrés, %d opérations au poste 0\n",
                 int(sejours.size()), int(actuels.size()), resultats, journaux[0].operations);
 }
@@ -261,6 +263,8 @@ TEST(Postes, UnPosteEnregistrePendantQuUnAutreLit)
             ++absentes;
         } else if (mot == QLatin1String("echec")) {
             ++echecs;
+            if (echecs <= 3)
+                std::printf("%s\n", qPrintable(l));
         } else if (mot == QLatin1String("fin")) {
             fin = true;
         } else {
@@ -282,7 +286,7 @@ TEST(Postes, UnPosteEnregistrePendantQuUnAutreLit)
     for (const QString& f : QDir(ctx.dossierEtablissement).entryList(QDir::Files | QDir::Hidden))
         restes += estNomTemporaire(f);
     std::printf("lecteur et écrivain : %d entrées, %d enregistrées, %d perdues, fiche %s, %d fois recréée, "
-                "%d fois absente, %d échecs, %s ; %d restes balayés au démarrage, %d laissés\n",
+                "%d fois absente, %d échecs, lecteur %s ; %d restes balayés au démarrage, %d laissés\n",
                 entrees, int(attendus.size()), perdues, existe ? "présente" : "PERDUE", recrees, absentes, echecs,
                 lu.trimmed().constData(), balayes, restes);
     if (sansReprise)
