@@ -4,6 +4,11 @@
 # packages and stops.
 #   scripts/deps.sh          what the build, the program and the tests need
 #   scripts/deps.sh --fuzz   Clang and libFuzzer, for scripts/fuzz.sh
+#   scripts/deps.sh --partage  Samba, smbnetfs, FUSE 3 and rclone, for the test
+#                            share of scripts/partage_smb.sh (about ten seconds,
+#                            without the recommended extras). Asked for on
+#                            purpose: on a machine with an init system, the
+#                            samba package enables a system file server.
 set -euo pipefail
 
 paquets=(
@@ -19,6 +24,11 @@ paquets=(
 # build needs only GCC.
 if [ "${1:-}" = --fuzz ]; then
   paquets=(clang libclang-rt-dev)
+fi
+options_apt=()
+if [ "${1:-}" = --partage ]; then
+  paquets=(samba smbnetfs fuse3 rclone)
+  options_apt=(--no-install-recommends)
 fi
 
 manquants=()
@@ -42,4 +52,4 @@ fi
 
 echo "Installation des paquets : ${manquants[*]}"
 "${sudo_[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_[@]}" apt-get install -y -qq "${manquants[@]}"
+DEBIAN_FRONTEND=noninteractive "${sudo_[@]}" apt-get install -y -qq "${options_apt[@]}" "${manquants[@]}"

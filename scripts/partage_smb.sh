@@ -7,6 +7,10 @@
 #   scripts/partage_smb.sh --shell    sets the share up and opens a shell in
 #                                     it; the share goes when the shell ends
 #
+# OKA_SANS_JETON=1 and OKA_SANS_REPRISE=1 (see tests/partage/test_postes.cpp)
+# measure what the reservation token and the brief retries of a missing
+# record are for: the tests then report without failing.
+#
 # Everything lives in a scratch folder: the server's own configuration,
 # private, lock, state and pid folders, a user known only to this server with
 # a password drawn for this run, its own port; nothing of the system's
@@ -15,8 +19,8 @@
 #
 # Workstation 1 is smbnetfs; workstation 2 is rclone's SMB mount when rclone
 # has it, otherwise a second smbnetfs. Needs root (the server switches users,
-# /dev/fuse), the packages samba, smbnetfs, fuse3 (rclone optional) and a
-# build in build/. Without them it says what is missing and exits with 0
+# /dev/fuse), the packages samba, smbnetfs, fuse3 (rclone optional;
+# scripts/deps.sh --partage installs them) and a build in build/. Without them it says what is missing and exits with 0
 # (skipped) unless OKA_SMB_EXIGE=1.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -38,7 +42,7 @@ manque=()
 for c in smbd pdbedit smbnetfs fusermount3 timeout; do
   command -v "$c" >/dev/null 2>&1 || manque+=("$c")
 done
-[ ${#manque[@]} -eq 0 ] || saute "absents : ${manque[*]}"
+[ ${#manque[@]} -eq 0 ] || saute "absents : ${manque[*]} ; scripts/deps.sh --partage les installe"
 [ "$(id -u)" -eq 0 ] || saute "il faut être root pour le serveur et /dev/fuse"
 [ -c /dev/fuse ] || saute "/dev/fuse absent"
 test_partage=build/tests/partage/test_partage
@@ -187,11 +191,11 @@ if [ "$mode" = shell ]; then
 fi
 
 if [ "$mode" = long ]; then
-  duree=120; delai=900
+  duree=120; tours=200; delai=900
 else
-  duree=15; delai=150
+  duree=15; tours=30; delai=150
 fi
-export QT_QPA_PLATFORM=offscreen OKA_PARTAGE_POSTES="$poste1|$poste2" OKA_POSTES_DUREE=$duree
+export QT_QPA_PLATFORM=offscreen OKA_PARTAGE_POSTES="$poste1|$poste2" OKA_POSTES_DUREE=$duree OKA_PARTAGE_TOURS=$tours
 timeout --kill-after=10 "$delai" "$test_partage" --gtest_filter='Postes.*' 2>&1 | grep -v XDG_RUNTIME_DIR
 rc=${PIPESTATUS[0]}
 [ "$rc" -eq 124 ] && echo "partage SMB : délai dépassé ($delai s)" >&2

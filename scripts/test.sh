@@ -19,3 +19,10 @@ else
   cd build
 fi
 ctest --output-on-failure -j"$(nproc)" --timeout 600
+# The short run on a real Samba share mounted twice (skipped, with a message,
+# when the packages, root or /dev/fuse are missing; scripts/partage_smb.sh
+# --long for releases).
+if [ "${1:-}" != --sanitize ]; then
+  cd ..
+  scripts/partage_smb.sh
+fi

@@ -24,6 +24,12 @@
 //     "absente I" (sans-reprise) when nothing was recorded because the
 //     record was missing, "echec I" when the write failed, then "fin N".
 //
+//   poste_partage reserve ETABLISSEMENT TOURS DEPART PAS [sans-jeton]
+//     Round r (at DEPART + r * PAS ms, the same instant on every
+//     workstation) reserves slot r % 35 + 1 of group r / 35 + 2, and prints
+//     "gagne r" when it got it. "sans-jeton": the exclusive creation alone
+//     decides (the reservation without its token).
+//
 //   poste_partage lecteur ETABLISSEMENT
 //     Opens and reads that record again and again, holding it open a
 //     millisecond each time, until stdin closes; prints "fin LECTURES".
@@ -263,6 +269,30 @@ int ecrivain(const QStringList& a)
     return 0;
 }
 
+int reserve(const QStringList& a)
+{
+    Contexte ctx;
+    ctx.dossierEtablissement = a[2];
+    const int tours = a[3].toInt();
+    const qint64 depart = a[4].toLongLong(), pas = a[5].toLongLong();
+    const bool sansJeton = a.size() >= 7 && a[6] == QLatin1String("sans-jeton");
+    InteractionPoste seam;
+    Interaction::installe(&seam);
+    for (int r = 0; r < tours; ++r) {
+        const int groupe = r / DERNIER_EMPLACEMENT + 2, place = r % DERNIER_EMPLACEMENT + 1;
+        const QString chemin = CheminEleve(ctx, groupe, place);
+        const qint64 top = depart + r * pas;
+        while (maintenant() < top)
+            QThread::usleep(200);
+        const bool gagne = sansJeton ? creeExclusif(chemin, vers1252(EnregistrementEleve(MARQUEUR_OCCUPE)))
+                                     : ReserveEmplacement(ctx, groupe, place);
+        if (gagne)
+            dit(QStringLiteral("gagne %1").arg(r));
+    }
+    dit(QStringLiteral("fin %1").arg(tours));
+    return 0;
+}
+
 int lecteur(const QStringList& a)
 {
     Contexte ctx;
@@ -322,6 +352,8 @@ int main(int argc, char** argv)
         return postes(a);
     if (a.size() >= 4 && a[1] == QLatin1String("ecrivain"))
         return ecrivain(a);
+    if (a.size() >= 6 && a[1] == QLatin1String("reserve"))
+        return reserve(a);
     if (a.size() >= 3 && a[1] == QLatin1String("lecteur"))
         return lecteur(a);
     if (a.size() >= 5 && a[1] == QLatin1String("bascule"))

@@ -25,7 +25,10 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <limits>
+#include <vector>
 #include <memory>
 
 using namespace oka;
@@ -297,4 +300,64 @@ TEST(Postes, UnPosteEnregistrePendantQuUnAutreLit)
     EXPECT_EQ(recrees, 0);
     EXPECT_EQ(perdues, echecs);
     EXPECT_EQ(restes, 0);
+}
+
+// Eight workstations click the same free plate at the same instant, round
+// after round (on a share: through two different clients): exactly one of
+// them keeps the slot each time. OKA_PARTAGE_TOURS rounds (default 30).
+// OKA_SANS_JETON=1 reserves by the exclusive creation alone (for measuring
+// what the token is for); the test then only reports.
+TEST(Postes, HuitPostesReserventLaMemePlaceAuMemeInstant)
+{
+    InteractionTest ui;
+    DossierTest d;
+    Contexte& ctx = d.ctx();
+    const QStringList dossiers = dossiersPostes(ctx.dossierEtablissement, QStringLiteral("reservations"));
+    QDir().mkpath(dossiers.first());
+    const bool sansJeton = qEnvironmentVariableIntValue("OKA_SANS_JETON") == 1;
+    const int tours = qEnvironmentVariableIntValue("OKA_PARTAGE_TOURS") > 0 ? qEnvironmentVariableIntValue("OKA_PARTAGE_TOURS") : 30;
+    const qint64 pas = 250;
+    const qint64 depart = QDateTime::currentMSecsSinceEpoch() + 2000;
+    std::vector<std::unique_ptr<QProcess>> postes;
+    for (int k = 0; k < POSTES; ++k) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList args{QStringLiteral("reserve"), dossiers[k % dossiers.size()], QString::number(tours),
+                         QString::number(depart), QString::number(pas)};
+        if (sansJeton)
+            args << QStringLiteral("sans-jeton");
+        p->start(QStringLiteral(POSTE_PARTAGE), args);
+        ASSERT_TRUE(p->waitForStarted(10000));
+        postes.push_back(std::move(p));
+    }
+    QMap<int, int> gagnants;
+    for (auto& p : postes) {
+        ASSERT_TRUE(p->waitForFinished(int(tours * pas) + 120000));
+        EXPECT_EQ(p->exitCode(), 0);
+        bool fin = false;
+        for (const QString& l : QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (l.startsWith(QLatin1String("gagne ")))
+                ++gagnants[l.mid(6).toInt()];
+            else if (l.startsWith(QLatin1String("fin ")))
+                fin = true;
+            else
+                ADD_FAILURE() << l.toStdString();
+        }
+        EXPECT_TRUE(fin);
+    }
+    int doubles = 0, personne = 0, enTrop = 0;
+    for (int r = 0; r < tours; ++r) {
+        const int g = gagnants.value(r);
+        doubles += g > 1;
+        enTrop += std::max(0, g - 1);
+        personne += g == 0;
+    }
+    std::printf("%d tours à %d postes%s : %d places données plusieurs fois (%d réservations en trop), %d à personne\n",
+                tours, POSTES, sansJeton ? " sans jeton" : "", doubles, enTrop, personne);
+    if (sansJeton)
+        return;
+    EXPECT_EQ(doubles, 0);
+    // A slot given to nobody is no loss (the pupil clicks again), but it
+    // must stay rare.
+    EXPECT_LE(personne, tours / 10);
 }
