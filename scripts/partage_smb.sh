@@ -52,18 +52,35 @@ scratch=$(mktemp -d /tmp/oka_smb.XXXXXX)
 serveur_pid=
 montages=()
 pids_montage=()
+# The processes started here and their children (the server forks one per
+# connection, smbnetfs one per server it talks to), by their ids.
+avec_enfants() {
+  local p
+  for p in "$@"; do
+    echo "$p"
+    ps -o pid= --ppid "$p" 2>/dev/null || true
+  done
+}
 nettoie() {
+  trap - EXIT INT TERM
   for m in "${montages[@]}"; do
     fusermount3 -u -z "$m" 2>/dev/null || true
   done
-  for p in "${pids_montage[@]}" $serveur_pid; do
+  local tous=($(avec_enfants "${pids_montage[@]}" $serveur_pid))
+  for p in "${tous[@]}"; do
     kill "$p" 2>/dev/null || true
   done
-  for p in "${pids_montage[@]}" $serveur_pid; do
+  for p in "${tous[@]}"; do
     for _ in $(seq 50); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
     kill -9 "$p" 2>/dev/null || true
   done
-  rm -rf "$scratch"
+  for _ in $(seq 10); do
+    rm -rf "$scratch" 2>/dev/null
+    [ -e "$scratch" ] || return 0
+    sleep 0.5
+  done
+  echo "partage SMB : $scratch n'a pas pu être effacé" >&2
+  find "$scratch" >&2
 }
 trap nettoie EXIT
 trap 'exit 130' INT TERM
@@ -113,7 +130,8 @@ CONF
 printf '%s\n%s\n' "$motpasse" "$motpasse" | timeout 20 pdbedit --configfile="$conf" -a -t -u "$utilisateur" >/dev/null \
   || { echo "partage SMB : l'utilisateur du serveur n'a pas pu être créé" >&2; exit 1; }
 
-smbd --foreground --no-process-group --configfile="$conf" </dev/null >"$scratch/log/smbd.sortie" 2>&1 &
+# Its own process group: at its end the server signals its whole group.
+smbd --foreground --configfile="$conf" </dev/null >"$scratch/log/smbd.sortie" 2>&1 &
 serveur_pid=$!
 for _ in $(seq 100); do
   (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break

@@ -32,7 +32,13 @@
 //
 //   poste_partage lecteur ETABLISSEMENT
 //     Opens and reads that record again and again, holding it open a
-//     millisecond each time, until stdin closes; prints "fin LECTURES".
+//     millisecond each time, until stdin closes; prints "fin LECTURES ..."
+//     with how often the record was missing, and how often it was there
+//     again within the brief retries of a missing record.
+//
+//   poste_partage balaie DOSSIER
+//     Sweeps DOSSIER as a start does; prints how many temporary files were
+//     removed or put in place, then how many are left.
 //
 //   poste_partage bascule DOSSIER ABSENT PERIODE
 //     Renames DOSSIER to ABSENT and back every PERIODE microseconds until
@@ -299,16 +305,30 @@ int lecteur(const QStringList& a)
     ctx.dossierEtablissement = a[2];
     const QString fichier = CheminEleve(ctx, GROUPE, 1);
     pollfd p{STDIN_FILENO, POLLIN, 0};
-    int lectures = 0;
+    int lectures = 0, absente = 0, retrouvee = 0;
     while (poll(&p, 1, 0) <= 0) {
         QFile f(fichier);
         if (f.open(QIODevice::ReadOnly)) {
             f.readAll();
             QThread::msleep(1);
             ++lectures;
+        } else if (!FichierExiste(fichier)) {
+            // Missing at once: would it be there after the brief retries?
+            ++absente;
+            retrouvee += FicheEleveExiste(fichier);
         }
     }
-    dit(QStringLiteral("fin %1").arg(lectures));
+    dit(QStringLiteral("fin %1 lectures, fiche absente %2 fois, retrouvée %3 fois").arg(lectures).arg(absente).arg(retrouvee));
+    return 0;
+}
+
+int balaie(const QStringList& a)
+{
+    const int n = BalayeTemporaires(a[2]);
+    int restes = 0;
+    for (const QString& f : QDir(a[2]).entryList(QDir::Files | QDir::Hidden))
+        restes += estNomTemporaire(f);
+    dit(QStringLiteral("balayes %1 restes %2").arg(n).arg(restes));
     return 0;
 }
 
@@ -352,6 +372,8 @@ int main(int argc, char** argv)
         return postes(a);
     if (a.size() >= 4 && a[1] == QLatin1String("ecrivain"))
         return ecrivain(a);
+    if (a.size() >= 3 && a[1] == QLatin1String("balaie"))
+        return balaie(a);
     if (a.size() >= 6 && a[1] == QLatin1String("reserve"))
         return reserve(a);
     if (a.size() >= 3 && a[1] == QLatin1String("lecteur"))
