@@ -85,7 +85,9 @@ TEST_F(Accueil, UnePlaceLibreSInscritEtSeReserve)
     demarre();
     EXPECT_EQ(plaque(0)->text(), QStringLiteral("Utilisateur 1"));
     clic(7);
-    EXPECT_EQ(lit(QStringLiteral("0007_elv.txt")), QStringLiteral("[_NOM]##occupé##\r\n[_AFA]\r\n[_MOP]\r\n"));
+    // Reserved: the busy marker and this reservation's token.
+    EXPECT_EQ(SansJeton(lit(QStringLiteral("0007_elv.txt"))), QStringLiteral("[_NOM]##occupé##\r\n[_AFA]\r\n[_MOP]\r\n"));
+    EXPECT_FALSE(LitCle(JETON_RESERVATION, lit(QStringLiteral("0007_elv.txt"))).isEmpty());
     ASSERT_TRUE(saisie()->isVisible());
     EXPECT_EQ(saisie()->geometry(), plaque(7)->geometry());   // lies exactly over its plate
     EXPECT_EQ(saisie()->maxLength(), 14);
