@@ -488,7 +488,7 @@ void Gestion_Questionnaires::supprime()
         return;
     const int ligne = liste_->row(liste_->selectedItems().first());
     if (confirmeSuppression_) {
-        if (ui().message(this, windowTitle(), kConfirmeSuppression, Icone::Erreur, Boutons::OuiNon) != Reponse::Oui)
+        if (ui().message(this, windowTitle(), kConfirmeSuppression, Icone::Erreur, Boutons::OuiNonDefautNon) != Reponse::Oui)
             return;
     }
     confirmeSuppression_ = false;

@@ -1,5 +1,7 @@
 #include "Choix_Eleve.h"
 
+#include "SaisieValidee.h"
+
 #include "Apparence.h"
 #include "BoutonImage.h"
 #include "Contexte.h"
@@ -52,6 +54,12 @@ QString titre()
 Reponse question(QWidget* w, const QString& texte)
 {
     return ui().message(w, titre(), texte, Icone::Question, Boutons::OuiNon);
+}
+
+// A question whose "Oui" loses a pupil's work: Enter answers "Non".
+Reponse questionDestructive(QWidget* w, const QString& texte)
+{
+    return ui().message(w, titre(), texte, Icone::Question, Boutons::OuiNonDefautNon);
 }
 
 } // namespace
@@ -225,6 +233,10 @@ void Choix_Eleve::construit()
     fs.setPointSizeF(14.25);
     saisie_->setFont(fs);
     saisie_->setAccessibleName(QStringLiteral("Nom de l'élève"));
+    // A name goes into the pupil record after its key, and into the rows of
+    // the exports, whose fields are first joined by '|': brackets, '|' and
+    // what Windows-1252 cannot hold are refused as they are typed.
+    ValideSaisie(saisie_, GenreSaisie::ValeurSurUneLigne);
     saisie_->hide();
     gauche->addWidget(grille_);
     gauche->addStretch(1);
@@ -599,7 +611,7 @@ void Choix_Eleve::fermeSaisie()
     // Emptying the entry over a real pupil deletes the pupil and all his
     // results: it is confirmed first.
     if (texte.isEmpty() && FichierExiste(chemin) && !nom.isEmpty() && nom != MARQUEUR_OCCUPE) {
-        if (question(this, QStringLiteral("Voulez-vous effacer cet élève ? Ses bilans seront perdus.")) != Reponse::Oui) {
+        if (questionDestructive(this, QStringLiteral("Voulez-vous effacer cet élève ? Ses bilans seront perdus.")) != Reponse::Oui) {
             Rafraichit();
             return;
         }
@@ -621,7 +633,7 @@ void Choix_Eleve::fermeSaisie()
 void Choix_Eleve::ouvreSaisie(int i, bool avecNom)
 {
     saisieOuverte_ = i;
-    saisie_->setText(avecNom ? plaques_[i]->text() : QString());
+    ChargeSaisie(saisie_, avecNom ? plaques_[i]->text() : QString());
     saisie_->setGeometry(plaques_[i]->geometry());
     saisie_->setCursorPosition(saisie_->text().size());
     saisie_->show();
@@ -684,7 +696,7 @@ void Choix_Eleve::SuppressionEleve()
 {
     if (eleve_ < 0)
         return;
-    if (question(this, QStringLiteral("Voulez-vous effacer cet élève ? Ses bilans seront perdus.")) != Reponse::Oui)
+    if (questionDestructive(this, QStringLiteral("Voulez-vous effacer cet élève ? Ses bilans seront perdus.")) != Reponse::Oui)
         return;
     if (!AccesProfesseur())
         return;
@@ -772,11 +784,20 @@ void Choix_Eleve::changer()
     fermeSaisie();
     if (eleve_ < 0)
         return;
-    if (question(this, QStringLiteral("Voulez-vous abandonner ce livre et en choisir un autre ?")) != Reponse::Oui)
+    if (questionDestructive(this, QStringLiteral("Voulez-vous abandonner ce livre et en choisir un autre ?")) != Reponse::Oui)
         return;
     if (!AccesEleve())
         return;
     const int i = eleve_;
+    // A pupil deleted from another workstation meanwhile: his record is not
+    // written again without its name.
+    if (!FichierExiste(fichierEleve_) && DossierExiste(ctx_.dossierEtablissement)) {
+        ui().message(this, titre(),
+                     QStringLiteral("La fiche de cet élève n'existe plus : il a été effacé depuis un autre poste."),
+                     Icone::Avertissement, Boutons::Ok);
+        clicPlaque(i);
+        return;
+    }
     plaques_[i]->setProperty("tag", QString());
     const QString t = ChargeFichier(fichierEleve_);
     if (!EcritFichier(fichierEleve_, EcritCle(QStringLiteral("[_AFA]"), t, QString())))

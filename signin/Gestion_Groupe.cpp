@@ -1,5 +1,7 @@
 #include "Gestion_Groupe.h"
 
+#include "SaisieValidee.h"
+
 
 #include "Apparence.h"
 #include "Contexte.h"
@@ -189,6 +191,10 @@ void Gestion_Groupe::construit()
     nom_->setObjectName(QStringLiteral("Saisie_NomGroupe"));
     nom_->setAccessibleName(QStringLiteral("Nom du groupe :"));
     nom_->setMinimumWidth(260);
+    // The group name is a value of the group record: brackets and what
+    // Windows-1252 cannot hold are refused; '|' stays, the line break of a
+    // long name.
+    ValideSaisie(nom_, GenreSaisie::Valeur);
     etiqNom->setBuddy(nom_);
     motPasse_ = new QCheckBox(QStringLiteral("Mot de passe élève activé"), support);
     motPasse_->setObjectName(QStringLiteral("Coche_mop"));
@@ -381,7 +387,7 @@ void Gestion_Groupe::construit()
 void Gestion_Groupe::charge()
 {
     const QString t = ChargeFichier(CheminGroupe(ctx_, groupe_));
-    nom_->setText(LitCle(QStringLiteral("[NOM]"), t));
+    ChargeSaisie(nom_, LitCle(QStringLiteral("[NOM]"), t));
     motPasse_->setChecked(ValEntier(LitCle(QStringLiteral("[MOT_PASSE_ELEVE]"), t)) != 0);
     abandon_->setChecked(ValEntier(LitCle(QStringLiteral("[ABANDON]"), t)) != 0);
     const QString seuil = LitCle(QStringLiteral("[NBP]"), t);
@@ -515,7 +521,7 @@ void Gestion_Groupe::voir()
 
 void Gestion_Groupe::supprimeMotsPasse()
 {
-    if (ui().message(this, windowTitle(), kQuestionMotsPasse, Icone::Question, Boutons::OuiNon) != Reponse::Oui)
+    if (ui().message(this, windowTitle(), kQuestionMotsPasse, Icone::Question, Boutons::OuiNonDefautNon) != Reponse::Oui)
         return;
     int n = 0;
     {

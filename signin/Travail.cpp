@@ -15,6 +15,7 @@
 #include "frmTip.h"
 
 #include <QDate>
+#include <QFileInfo>
 
 namespace oka {
 
@@ -27,6 +28,9 @@ const QString kEchecResultat = QStringLiteral(
 const QString kEchecChoix = QStringLiteral(
     "Le livre choisi n'a pas pu être enregistré dans la fiche de l'élève.\n"
     "Vérifiez que le dossier de l'établissement est accessible, puis recommencez.");
+const QString kFicheDisparue = QStringLiteral(
+    "La fiche de cet élève n'existe plus : il a été effacé depuis un autre poste.\n"
+    "Son travail n'a pas pu être enregistré.");
 const QString kEchecFiche = QStringLiteral(
     "La fiche de l'élève n'a pas pu être enregistrée.\n"
     "Vérifiez que le dossier de l'établissement est accessible, puis recommencez.");
@@ -77,8 +81,19 @@ void Travaille(Choix_Eleve& fenetre)
     // has gone (deleted from another workstation, share unreachable) is not
     // recreated: a record without its name would take the slot.
     bool ecrit = false;
-    if (!FichierExiste(fichier) && nouveau.isEmpty() && ligne.isEmpty())
+    if (!FichierExiste(fichier) && nouveau.isEmpty() && ligne.isEmpty()) {
+        fenetre.RemplitGrille();
         return;   // nothing to record for a pupil who has gone
+    }
+    // The file gone while its folder is still there: the pupil was deleted
+    // from another workstation (a share that went away takes the folder
+    // with it, and is told apart below). Said as it is, and the names grid
+    // read again, so that his place shows empty.
+    if (!FichierExiste(fichier) && DossierExiste(QFileInfo(fichier).absolutePath() + QLatin1Char('/'))) {
+        ui().message(&fenetre, fenetre.windowTitle(), kFicheDisparue, Icone::Avertissement, Boutons::Ok);
+        fenetre.RemplitGrille();
+        return;
+    }
     if (FichierExiste(fichier)) {
         const QString ancien = ChargeFichier(fichier);
         const QString texte = FicheApresTravail(ancien, nouveau, ligne);

@@ -163,7 +163,7 @@ TEST_F(Accueil, ViderUnNomExistantDemandeConfirmation)
     EXPECT_EQ(saisie()->text(), QStringLiteral("Jules"));
     EXPECT_EQ(saisie()->cursorPosition(), 5);
     saisie()->clear();
-    ui.attendMessage(Contexte::titrePrincipal(), kEffacer, Icone::Question, Boutons::OuiNon, Reponse::Non);
+    ui.attendMessage(Contexte::titrePrincipal(), kEffacer, Icone::Question, Boutons::OuiNonDefautNon, Reponse::Non);
     touche(Qt::Key_Return);
     EXPECT_EQ(plaque(2)->text(), QStringLiteral("Jules"));
     EXPECT_TRUE(lit(QStringLiteral("0002_elv.txt")).contains(QStringLiteral("[DT]20261201")));
@@ -256,7 +256,7 @@ TEST_F(Accueil, SansMotsDePasseToutFonctionneSansDialogue)
     EXPECT_EQ(ouvertes, (QStringList{QStringLiteral("frmTip"), QStringLiteral("Menu_Professeur")}));
     clic(1);   // the menu's return reset the window to group 00 without a selection
     ui.attendMessage(Contexte::titrePrincipal(), QStringLiteral("Voulez-vous abandonner ce livre et en choisir un autre ?"),
-                     Icone::Question, Boutons::OuiNon, Reponse::Oui);
+                     Icone::Question, Boutons::OuiNonDefautNon, Reponse::Oui);
     QTest::mouseClick(c("Btn_changer"), Qt::LeftButton);
     EXPECT_EQ(lit(QStringLiteral("0001_elv.txt")),
               QStringLiteral("[_NOM]Léo\r\n[_AFA]\r\n[_MOP]\r\n[DT]20261201|[FC]100oka6_FFFF.zip|[DET]j0-|[SC]100\r\n"));
