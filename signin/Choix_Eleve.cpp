@@ -406,10 +406,10 @@ void Choix_Eleve::reinitialise()
 {
     ctx_.transfert.clear();
     const QString param = ChargeParametres(ctx_);
-    autoInscription_ = ValEntier(LitCle(QStringLiteral("[ELV_AUTO_INSCRIPTION]"), param)) != 0;
-    creerGroupes_ = ValEntier(LitCle(QStringLiteral("[ELV_CREER_GROUPE]"), param)) != 0;
+    autoInscription_ = Drapeau(LitCle(QStringLiteral("[ELV_AUTO_INSCRIPTION]"), param));
+    creerGroupes_ = Drapeau(LitCle(QStringLiteral("[ELV_CREER_GROUPE]"), param));
     motPasseProf_ = DecrypteTexte(LitCle(QStringLiteral("[MOP]"), param), ctx_.config.cleA);
-    const bool plein = ValEntier(LitCle(QStringLiteral("[PLEIN_ECRAN]"), param)) != 0;
+    const bool plein = Drapeau(LitCle(QStringLiteral("[PLEIN_ECRAN]"), param));
     setWindowState(plein ? (windowState() | Qt::WindowMaximized) : (windowState() & ~Qt::WindowMaximized));
 
     deconnexion_->setStyleSheet(QStringLiteral(

@@ -388,8 +388,8 @@ void Gestion_Groupe::charge()
 {
     const QString t = ChargeFichier(CheminGroupe(ctx_, groupe_));
     ChargeSaisie(nom_, LitCle(QStringLiteral("[NOM]"), t));
-    motPasse_->setChecked(ValEntier(LitCle(QStringLiteral("[MOT_PASSE_ELEVE]"), t)) != 0);
-    abandon_->setChecked(ValEntier(LitCle(QStringLiteral("[ABANDON]"), t)) != 0);
+    motPasse_->setChecked(Drapeau(LitCle(QStringLiteral("[MOT_PASSE_ELEVE]"), t)));
+    abandon_->setChecked(Drapeau(LitCle(QStringLiteral("[ABANDON]"), t)));
     const QString seuil = LitCle(QStringLiteral("[NBP]"), t);
     for (QRadioButton* o : seuils_)
         if (o->property("tag").toString() == seuil)

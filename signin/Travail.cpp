@@ -134,7 +134,7 @@ bool OuvreMenuProfesseur(Choix_Eleve& fenetre)
 {
     Contexte& ctx = fenetre.contexte();
     const QString astuce = LitCle(QStringLiteral("[ASTUCE]"), ChargeFichier(ctx.cheminParam()));
-    if (astuce.isEmpty() || ValEntier(astuce) == 1) {
+    if (astuce.isEmpty() || Drapeau(astuce)) {
         frmTip tip(ctx, &fenetre);
         ui().ouvreModal(&tip);
     }

@@ -116,7 +116,7 @@ Parametres_Generaux::Parametres_Generaux(Contexte& ctx, QWidget* parent)
     separateurs_->setCurrentIndex(0);
     const QString param = ChargeFichier(ctx_.cheminParam());
     auto etat = [&param](QCheckBox* c, const char* cle) {
-        c->setChecked(ValEntier(LitCle(QString::fromLatin1(cle), param)) != 0);
+        c->setChecked(Drapeau(LitCle(QString::fromLatin1(cle), param)));
     };
     etat(pleinEcran_, "[PLEIN_ECRAN]");
     etat(astuce_, "[ASTUCE]");

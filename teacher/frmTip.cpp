@@ -38,7 +38,7 @@ frmTip::frmTip(Contexte& ctx, QWidget* parent)
     const QString param = ChargeFichier(ctx_.cheminParam());
     const QString astuce = LitCle(QStringLiteral("[ASTUCE]"), param);
     // Missing or empty counts as shown, as for the sign-in window.
-    affiche_->setChecked(astuce.isEmpty() || ValEntier(astuce) != 0);
+    affiche_->setChecked(astuce.isEmpty() || Drapeau(astuce));
 
     const QString fichier = resoutNom(ctx_.dossierRessources, QStringLiteral("astuces.txt"));
     if (!FichierExiste(fichier)) {
