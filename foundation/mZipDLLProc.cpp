@@ -4,6 +4,7 @@
 #include "Interaction.h"
 #include "ccZip.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -102,10 +103,30 @@ bool demandeMotDePasse(QByteArray& motDePasse)
 
 enum class Copie { Ecrite, LectureImpossible, EcritureImpossible };
 
+// What one extraction may write. A questionnaire is a few hundred
+// kilobytes, an update of the program and the whole library some tens of
+// megabytes; text compresses about ten times, pictures hardly at all. An
+// archive is refused, before anything is written, when its entries would
+// write more than 512 MiB in all, or more than 16 MiB at more than 100
+// times the size of the archive (entries that share one data block, or a
+// block of zeros, expand thousands of times). Each entry is also stopped at
+// its declared size, so that a size that lies cannot get past the check.
+constexpr qint64 kTotalMaximum = qint64(512) * 1024 * 1024;
+constexpr qint64 kTotalSansRapport = qint64(16) * 1024 * 1024;
+constexpr qint64 kRapportMaximum = 100;
+
+bool tailleAcceptable(qint64 total, qint64 tailleArchive)
+{
+    if (total > kTotalMaximum)
+        return false;
+    return total <= kTotalSansRapport || total <= kRapportMaximum * std::max<qint64>(tailleArchive, 1);
+}
+
 // Copies an open entry into `cible` through a file written beside it and
 // renamed at the end: a failure leaves no partial file under the name.
-Copie copieEntree(zip_file_t* f, const QString& cible)
+Copie copieEntree(zip_file_t* f, const QString& cible, qint64 limite)
 {
+    qint64 ecrits = 0;
     QSaveFile sortie(cible);
     if (!sortie.open(QIODevice::WriteOnly))
         return Copie::EcritureImpossible;
@@ -118,6 +139,11 @@ Copie copieEntree(zip_file_t* f, const QString& cible)
         }
         if (lu == 0)
             break;
+        ecrits += lu;
+        if (ecrits > limite) {
+            sortie.cancelWriting();
+            return Copie::LectureImpossible;
+        }
         if (sortie.write(tampon.constData(), lu) != lu) {
             sortie.cancelWriting();
             return Copie::EcritureImpossible;
@@ -126,9 +152,9 @@ Copie copieEntree(zip_file_t* f, const QString& cible)
     return sortie.commit() ? Copie::Ecrite : Copie::EcritureImpossible;
 }
 
-Copie copieEtFerme(zip_file_t* f, const QString& cible)
+Copie copieEtFerme(zip_file_t* f, const QString& cible, qint64 limite)
 {
-    const Copie c = copieEntree(f, cible);
+    const Copie c = copieEntree(f, cible, limite);
     zip_fclose(f);
     return c;
 }
@@ -145,9 +171,10 @@ Copie extraitEntree(zip_t* za, zip_uint64_t i, const QString& nom, const QString
     zip_stat_init(&st);
     const bool chiffre = zip_stat_index(za, i, 0, &st) == 0
         && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+    const qint64 limite = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
     if (!chiffre) {
         zip_file_t* f = zip_fopen_index(za, i, 0);
-        return f ? copieEtFerme(f, cible) : Copie::LectureImpossible;
+        return f ? copieEtFerme(f, cible, limite) : Copie::LectureImpossible;
     }
 
     for (int tentative = motDePasse.isEmpty() ? 1 : 0; tentative <= 3; ++tentative) {
@@ -166,7 +193,7 @@ Copie extraitEntree(zip_t* za, zip_uint64_t i, const QString& nom, const QString
                 return Copie::LectureImpossible;
             }
         } else {
-            const Copie c = copieEtFerme(f, cible);
+            const Copie c = copieEtFerme(f, cible, limite);
             if (c == Copie::Ecrite)
                 motDePasse = mdp;
             if (c != Copie::LectureImpossible)
@@ -330,10 +357,32 @@ int extrait(ccZip& zip, const OptionsUnzip& o)
         return ArchiveIllisible;
 
     const QString racine = avecSeparateurFinal(normaliseSeparateurs(o.dossierExtraction));
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    // What the entries to extract would write, from their declared sizes,
+    // before anything is written.
+    {
+        qint64 total = 0;
+        for (zip_int64_t k = 0; k < n; ++k) {
+            const char* brut = zip_get_name(za, zip_uint64_t(k), ZIP_FL_ENC_GUESS);
+            if (brut && !o.entree.isEmpty() && QString::fromUtf8(brut).compare(o.entree, Qt::CaseInsensitive) != 0)
+                continue;
+            zip_stat_t st;
+            zip_stat_init(&st);
+            if (zip_stat_index(za, zip_uint64_t(k), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+                total += qint64(std::min<zip_uint64_t>(st.size, zip_uint64_t(kTotalMaximum) + 1));
+            if (total > kTotalMaximum)
+                break;
+        }
+        if (!tailleAcceptable(total, QFileInfo(zip.Name()).size())) {
+            note(QStringLiteral("refusé, l'archive écrirait ") + QString::number(total)
+                 + QStringLiteral(" octets : ") + zip.Name());
+            zip_discard(za);
+            return ArchiveIllisible;
+        }
+    }
     QDir().mkpath(racine);
     int code = Ok;
     QByteArray motDePasse;
-    const zip_int64_t n = zip_get_num_entries(za, 0);
     for (zip_int64_t k = 0; k < n; ++k) {
         ui().evenements();
         const auto i = static_cast<zip_uint64_t>(k);

@@ -508,3 +508,23 @@ TEST(ZipModule, AZipOperationStartedDuringAnotherIsRefused)
     z.Init(a);
     EXPECT_EQ(z.count(), 3);
 }
+
+// An archive that would write far more than any questionnaire or update
+// (here 3 entries of 20 MiB of zeros, about 60 KB packed) is refused before
+// anything is written; a small file that packs very well still goes through.
+TEST_F(Zip, UneArchiveQuiEcriraitBienPlusQuElleNeContientEstRefusee)
+{
+    const QByteArray zeros(20 * 1024 * 1024, '\0');
+    const QString a = racine() + "bombe.zip";
+    creeArchive(a, {{"questions.txt", "bon"}, {"a.bin", zeros}, {"b.bin", zeros}, {"c.bin", zeros}});
+    ASSERT_LT(QFileInfo(a).size(), 1024 * 1024);
+    const QString d = racine() + "tampon/";
+    EXPECT_NE(ExtraitArchive(d, a), 0);
+    EXPECT_EQ(arbre(d), QStringList());
+
+    const QString petite = racine() + "petite.zip";
+    creeArchive(petite, {{"questions.txt", "bon"}, {"blanc.bmp", QByteArray(2 * 1024 * 1024, '\0')}});
+    const QString d2 = racine() + "tampon2/";
+    EXPECT_EQ(ExtraitArchive(d2, petite), 0);
+    EXPECT_EQ(arbre(d2), QStringList({"blanc.bmp", "questions.txt"}));
+}
