@@ -220,6 +220,7 @@ private:
     QString nomFichier_;
     QString dossierApplication_;
     QString cheminConfiguration_;
+    QString dossierPolicesDemande_;     // the last folder PDFLoadAfm was given
     QStringList listePolices_;
     QString titre_, auteur_, createur_, motsCles_, sujet_, producteur_;
     bool confirme_ = false, voir_ = false, vignettes_ = false, signetsVisibles_ = false;
