@@ -12,8 +12,14 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QMutex>
 
+#include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <map>
+#include <set>
 #include <zip.h>
 
 namespace oka::mZipDLLProc {
@@ -73,10 +79,141 @@ QByteArray cheminNatif(const QString& chemin)
 #endif
 }
 
+// Archives opened through the fallback below, with the entries whose name
+// claimed UTF-8 and was not: those names are read as their raw bytes.
+QMutex& verrouNomsBruts()
+{
+    static QMutex m;
+    return m;
+}
+
+std::map<const zip_t*, std::set<zip_uint64_t>>& nomsBruts()
+{
+    static std::map<const zip_t*, std::set<zip_uint64_t>> m;
+    return m;
+}
+
+bool estUtf8(const QByteArray& octets)
+{
+    QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString texte = d.decode(octets);   // decoded here: the result is lazy
+    return !d.hasError();
+}
+
+quint32 lit16(const QByteArray& b, qsizetype p)
+{
+    return quint32(uchar(b[p])) | (quint32(uchar(b[p + 1])) << 8);
+}
+
+quint32 lit32(const QByteArray& b, qsizetype p)
+{
+    return lit16(b, p) | (lit16(b, p + 2) << 16);
+}
+
+// One entry name that says it is UTF-8 (bit 11 of its flags) and is not
+// makes libzip refuse the whole archive. The archive is then read from a
+// copy in memory where that bit is cleared for those entries only, in the
+// central directory and in their local headers; `brutes` receives their
+// indexes. Null when the archive has no such name or cannot be read so.
+zip_t* ouvreSansUtf8Faux(const QString& chemin, int mode, std::set<zip_uint64_t>& brutes)
+{
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > qint64(1) << 31)
+        return nullptr;
+    QByteArray b = f.readAll();
+    const qsizetype n = b.size();
+    // The end of central directory record: its signature, from the end,
+    // within the longest comment.
+    qsizetype fin = -1;
+    for (qsizetype p = n - 22; p >= 0 && p >= n - 22 - 0xFFFF; --p)
+        if (b[p] == 'P' && b[p + 1] == 'K' && b[p + 2] == '\x05' && b[p + 3] == '\x06') {
+            fin = p;
+            break;
+        }
+    if (fin < 0)
+        return nullptr;
+    const quint32 nombre = lit16(b, fin + 10);
+    const quint32 debut = lit32(b, fin + 16);
+    if (nombre == 0xFFFF || debut == 0xFFFFFFFFu || debut >= quint32(n))
+        return nullptr;   // a ZIP64 archive: left to libzip's verdict
+    qsizetype p = debut;
+    for (quint32 k = 0; k < nombre; ++k) {
+        if (p + 46 > n || lit32(b, p) != 0x02014b50u)
+            return nullptr;
+        const quint32 drapeaux = lit16(b, p + 8);
+        const quint32 lNom = lit16(b, p + 28), lExtra = lit16(b, p + 30), lComm = lit16(b, p + 32);
+        const quint32 local = lit32(b, p + 42);
+        if (p + 46 + qsizetype(lNom) > n)
+            return nullptr;
+        if ((drapeaux & 0x0800) && !estUtf8(b.mid(p + 46, lNom))) {
+            b[p + 9] = char(uchar(b[p + 9]) & ~0x08);
+            if (qsizetype(local) + 30 <= n && lit32(b, local) == 0x04034b50u)
+                b[local + 7] = char(uchar(b[local + 7]) & ~0x08);
+            brutes.insert(k);
+        }
+        p += 46 + qsizetype(lNom) + lExtra + lComm;
+    }
+    if (brutes.empty())
+        return nullptr;
+    zip_error_t e;
+    zip_error_init(&e);
+    void* copie = std::malloc(size_t(n));
+    if (!copie)
+        return nullptr;
+    std::memcpy(copie, b.constData(), size_t(n));
+    zip_source_t* source = zip_source_buffer_create(copie, zip_uint64_t(n), 1, &e);
+    if (!source) {
+        std::free(copie);
+        zip_error_fini(&e);
+        return nullptr;
+    }
+    zip_t* za = zip_open_from_source(source, mode, &e);
+    if (!za)
+        zip_source_free(source);
+    zip_error_fini(&e);
+    return za;
+}
+
 zip_t* ouvreArchive(const QString& chemin, int mode, int& erreur)
 {
     erreur = 0;
-    return zip_open(cheminNatif(chemin).constData(), mode, &erreur);
+    zip_t* za = zip_open(cheminNatif(chemin).constData(), mode, &erreur);
+    if (!za && erreur == ZIP_ER_INCONS && (mode & ZIP_RDONLY)) {
+        std::set<zip_uint64_t> brutes;
+        if ((za = ouvreSansUtf8Faux(chemin, mode, brutes))) {
+            erreur = 0;
+            const QMutexLocker verrou(&verrouNomsBruts());
+            nomsBruts()[za] = std::move(brutes);
+        }
+    }
+    return za;
+}
+
+// Closes an archive opened for reading.
+void ferme(zip_t* za)
+{
+    {
+        const QMutexLocker verrou(&verrouNomsBruts());
+        nomsBruts().erase(za);
+    }
+    zip_discard(za);
+}
+
+// The name of entry i: UTF-8 or CP437 as the archive says, or the raw
+// bytes (Windows-1252, the school's own code page) of a name that claimed
+// UTF-8 and was not. Null string when libzip has none.
+QString nomEntree(zip_t* za, zip_uint64_t i)
+{
+    bool brut = false;
+    {
+        const QMutexLocker verrou(&verrouNomsBruts());
+        const auto it = nomsBruts().find(za);
+        brut = it != nomsBruts().end() && it->second.count(i);
+    }
+    const char* c = zip_get_name(za, i, brut ? ZIP_FL_ENC_RAW : ZIP_FL_ENC_GUESS);
+    if (!c)
+        return QString();
+    return brut ? depuis1252(QByteArray(c)) : QString::fromUtf8(c);
 }
 
 QString texteErreurZip(int code)
@@ -306,7 +443,7 @@ int litEntree(const QString& archive, const QString& entree, QByteArray& octets,
             zip_fclose(f);
         }
     }
-    zip_discard(za);
+    ferme(za);
     return code;
 }
 
@@ -323,10 +460,9 @@ int liste(ccZip& zip)
     etat().collecte = true;
     const zip_int64_t n = zip_get_num_entries(za, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
-        const char* nom = zip_get_name(za, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
-        if (!nom)
+        const QString t = nomEntree(za, static_cast<zip_uint64_t>(i));
+        if (t.isNull())
             continue;
-        const QString t = QString::fromUtf8(nom);
         ajouteAuRecueil(zip, t, false);
         note(t);
     }
@@ -338,7 +474,7 @@ int liste(ccZip& zip)
         note(commentaire);
     }
     etat().collecte = false;
-    zip_discard(za);
+    ferme(za);
     return Ok;
 }
 
@@ -363,8 +499,8 @@ int extrait(ccZip& zip, const OptionsUnzip& o)
     {
         qint64 total = 0;
         for (zip_int64_t k = 0; k < n; ++k) {
-            const char* brut = zip_get_name(za, zip_uint64_t(k), ZIP_FL_ENC_GUESS);
-            if (brut && !o.entree.isEmpty() && QString::fromUtf8(brut).compare(o.entree, Qt::CaseInsensitive) != 0)
+            const QString nom = nomEntree(za, zip_uint64_t(k));
+            if (!nom.isNull() && !o.entree.isEmpty() && nom.compare(o.entree, Qt::CaseInsensitive) != 0)
                 continue;
             zip_stat_t st;
             zip_stat_init(&st);
@@ -376,7 +512,7 @@ int extrait(ccZip& zip, const OptionsUnzip& o)
         if (!tailleAcceptable(total, QFileInfo(zip.Name()).size())) {
             note(QStringLiteral("refusé, l'archive écrirait ") + QString::number(total)
                  + QStringLiteral(" octets : ") + zip.Name());
-            zip_discard(za);
+            ferme(za);
             return ArchiveIllisible;
         }
     }
@@ -386,12 +522,11 @@ int extrait(ccZip& zip, const OptionsUnzip& o)
     for (zip_int64_t k = 0; k < n; ++k) {
         ui().evenements();
         const auto i = static_cast<zip_uint64_t>(k);
-        const char* brut = zip_get_name(za, i, ZIP_FL_ENC_GUESS);
-        if (!brut) {
+        const QString nom = nomEntree(za, i);
+        if (nom.isNull()) {
             code = Avertissement;
             continue;
         }
-        const QString nom = QString::fromUtf8(brut);
         if (!o.entree.isEmpty() && nom.compare(o.entree, Qt::CaseInsensitive) != 0)
             continue;
         QString relatif = cheminEntreeSur(nom);
@@ -417,7 +552,7 @@ int extrait(ccZip& zip, const OptionsUnzip& o)
                 code = c == Copie::EcritureImpossible ? EcritureImpossible : Avertissement;
         }
     }
-    zip_discard(za);
+    ferme(za);
     return code;
 }
 
@@ -444,8 +579,9 @@ int verifie(ccZip& zip)
     for (zip_int64_t k = 0; k < n && code == Ok; ++k) {
         ui().evenements();
         const auto i = static_cast<zip_uint64_t>(k);
-        const char* brut = zip_get_name(za, i, ZIP_FL_ENC_GUESS);
-        const QString nom = brut ? QString::fromUtf8(brut) : QString::number(k);
+        QString nom = nomEntree(za, i);
+        if (nom.isNull())
+            nom = QString::number(k);
         zip_file_t* f = zip_fopen_index(za, i, 0);
         if (!f) {
             note(QStringLiteral("illisible : ") + nom + QStringLiteral(" (")
@@ -466,7 +602,7 @@ int verifie(ccZip& zip)
         }
         zip_fclose(f);
     }
-    zip_discard(za);
+    ferme(za);
     return code;
 }
 

@@ -528,3 +528,30 @@ TEST_F(Zip, UneArchiveQuiEcriraitBienPlusQuElleNeContientEstRefusee)
     EXPECT_EQ(ExtraitArchive(d2, petite), 0);
     EXPECT_EQ(arbre(d2), QStringList({"blanc.bmp", "questions.txt"}));
 }
+
+// An entry name that says it is UTF-8 and is not: the archive stays
+// readable, that entry is read under its raw bytes (Windows-1252 here) and
+// the other entries are extracted as usual.
+TEST_F(Zip, UnNomQuiNEstPasDeLUtf8NEmpechePasLesAutres)
+{
+    const QString a = racine() + "noms.zip";
+    creeArchive(a, {{"questions.txt", "bon"}, {"caf\xE9.txt", "raw", ZIP_FL_ENC_RAW}, {"images/fin.jpg", "jpg"}});
+    // The UTF-8 flag (bit 11) set on every entry, local and central headers.
+    QByteArray b = contenu(a);
+    for (const char* sig : {"PK\x03\x04", "PK\x01\x02"}) {
+        const int decalage = sig[2] == '\x03' ? 6 : 8;
+        for (qsizetype p = b.indexOf(sig); p >= 0; p = b.indexOf(sig, p + 4))
+            b[p + decalage + 1] = char(uchar(b[p + decalage + 1]) | 0x08);
+    }
+    ecrit(a, b);
+    const QString d = racine() + "tampon/";
+    EXPECT_EQ(ExtraitArchive(d, a), 0);
+    EXPECT_EQ(arbre(d), QStringList({QString::fromUtf8("café.txt"), "images/fin.jpg", "questions.txt"}));
+    EXPECT_EQ(contenu(d + "questions.txt"), QByteArray("bon"));
+    ccZip z;
+    z.Init(a);
+    EXPECT_EQ(z.Col(), QStringList({"questions.txt", QString::fromUtf8("café.txt"), "images/fin.jpg"}));
+    QByteArray lu;
+    EXPECT_EQ(ccZip::LitEntree(a, "questions.txt", lu), 0);
+    EXPECT_EQ(lu, QByteArray("bon"));
+}
