@@ -37,9 +37,9 @@ enum class GenreSaisie { Valeur, ValeurSurUneLigne, MotPasse };
 
 // Whether `c` may be typed in a field of that kind (`multiLigne`: a box of
 // several lines, where the line break is allowed).
-bool CaractereAdmis(QChar c, GenreSaisie genre, bool multiLigne = false);
+bool CaractereAdmis(QChar c, GenreSaisie genre = GenreSaisie::Valeur, bool multiLigne = false);
 // `t` without the characters that may not be typed there.
-QString TexteAdmis(const QString& t, GenreSaisie genre, bool multiLigne = false);
+QString TexteAdmis(const QString& t, GenreSaisie genre = GenreSaisie::Valeur, bool multiLigne = false);
 // The hint shown when a character is refused.
 QString IndiceSaisie(GenreSaisie genre);
 
@@ -47,8 +47,9 @@ QString IndiceSaisie(GenreSaisie genre);
 // label the window keeps beside the box), otherwise it shows as a tip just
 // under the box; in both cases the box's "indiceSaisie" property holds the
 // hint while it shows. The hint goes after 8 seconds.
-void ValideSaisie(QLineEdit* champ, GenreSaisie genre, QLabel* indice = nullptr);
-void ValideSaisie(QPlainTextEdit* champ, GenreSaisie genre, QLabel* indice = nullptr);
+// Valeur is the kind of most boxes.
+void ValideSaisie(QLineEdit* champ, GenreSaisie genre = GenreSaisie::Valeur, QLabel* indice = nullptr);
+void ValideSaisie(QPlainTextEdit* champ, GenreSaisie genre = GenreSaisie::Valeur, QLabel* indice = nullptr);
 
 // Shows the hint of a checked box (a value chosen otherwise than by typing,
 // such as a folder from the picker, that the box refuses).

@@ -504,6 +504,29 @@ TEST_F(Lecture, UneFicheQuiNePeutPasEtreEcriteResteEntiere)
     }
 }
 
+// The pupil deleted from another workstation while he answers: he is told
+// that his record no longer exists (not that the share is unreachable), no
+// record is written again, and his place in the grid shows empty.
+TEST_F(Lecture, UnEleveEffaceAilleursPendantLeQuiz)
+{
+    demarre(QStringLiteral("080"), QStringLiteral("[_NOM]Léa\r\n[_AFA]100oka6_AB12.zip\r\n[_MOP]\r\n"));
+    archive(kArchive, texteLivre());
+    selectionne();
+    const QString fichier = ctx().dossierEtablissement + QStringLiteral("0000_elv.txt");
+    Conduite bien;
+    bien.fin = [&](QDialog*) { ASSERT_TRUE(QFile::remove(fichier)); };
+    quiz(bien);
+    ui.attendMessage(Contexte::titrePrincipal(),
+                     QStringLiteral("La fiche de cet élève n'existe plus : il a été effacé depuis un autre poste.\n"
+                                    "Son travail n'a pas pu être enregistré."),
+                     Icone::Avertissement, Boutons::Ok, Reponse::Ok);
+    travaille();
+    EXPECT_FALSE(ui.resteAttentes());
+    EXPECT_FALSE(QFileInfo::exists(fichier));
+    EXPECT_EQ(w->plaque(0)->text(), QString());
+    EXPECT_FALSE(c("Btn_Travailler")->isVisibleTo(w.get()));
+}
+
 TEST_F(Lecture, UnRomanDExempleDuPremierChapitreAuDernier)
 {
     const QString source = oka::test::DossierTest::dossierSources() + QStringLiteral("data/exercices/oka6_1A01/");
