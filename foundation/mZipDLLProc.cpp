@@ -244,12 +244,15 @@ enum class Copie { Ecrite, LectureImpossible, EcritureImpossible };
 // kilobytes, an update of the program and the whole library some tens of
 // megabytes; text compresses about ten times, pictures hardly at all. An
 // archive is refused, before anything is written, when its entries would
-// write more than 512 MiB in all, or more than 16 MiB at more than 100
+// write more than 512 MiB in all, or more than 128 MiB at more than 100
 // times the size of the archive (entries that share one data block, or a
-// block of zeros, expand thousands of times). Each entry is also stopped at
-// its declared size, so that a size that lies cannot get past the check.
+// block of zeros, expand thousands of times: 258 KB that would write
+// 240 MB). Below 128 MiB the ratio is not looked at: the updater must still
+// be able to unpack a script beyond its loader's limit (64 MiB) and say
+// so. Each entry is also stopped at its declared size, so that a size that
+// lies cannot get past the check.
 constexpr qint64 kTotalMaximum = qint64(512) * 1024 * 1024;
-constexpr qint64 kTotalSansRapport = qint64(16) * 1024 * 1024;
+constexpr qint64 kTotalSansRapport = qint64(128) * 1024 * 1024;
 constexpr qint64 kRapportMaximum = 100;
 
 bool tailleAcceptable(qint64 total, qint64 tailleArchive)

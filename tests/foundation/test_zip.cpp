@@ -510,11 +510,11 @@ TEST(ZipModule, AZipOperationStartedDuringAnotherIsRefused)
 }
 
 // An archive that would write far more than any questionnaire or update
-// (here 3 entries of 20 MiB of zeros, about 60 KB packed) is refused before
+// (here 3 entries of 50 MiB of zeros, about 150 KB packed) is refused before
 // anything is written; a small file that packs very well still goes through.
 TEST_F(Zip, UneArchiveQuiEcriraitBienPlusQuElleNeContientEstRefusee)
 {
-    const QByteArray zeros(20 * 1024 * 1024, '\0');
+    const QByteArray zeros(50 * 1024 * 1024, '\0');
     const QString a = racine() + "bombe.zip";
     creeArchive(a, {{"questions.txt", "bon"}, {"a.bin", zeros}, {"b.bin", zeros}, {"c.bin", zeros}});
     ASSERT_LT(QFileInfo(a).size(), 1024 * 1024);
