@@ -15,6 +15,7 @@
 #include "frmTip.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 
 namespace oka {
@@ -34,6 +35,18 @@ const QString kFicheDisparue = QStringLiteral(
 const QString kEchecFiche = QStringLiteral(
     "La fiche de l'élève n'a pas pu être enregistrée.\n"
     "Vérifiez que le dossier de l'établissement est accessible, puis recommencez.");
+
+// Whether the pupil file is gone from a folder that is there: one listing
+// of the folder, which is either the folder as it is (then the file's
+// absence is real) or fails (a share that went away, even for an instant).
+// The establishment folder always holds the group records, so a listing
+// that reads is never empty.
+bool EleveEfface(const QString& fichier)
+{
+    const QFileInfo fi(fichier);
+    const QStringList noms = QDir(fi.absolutePath()).entryList(QDir::Files | QDir::Hidden);
+    return !noms.isEmpty() && !noms.contains(fi.fileName(), Qt::CaseInsensitive);
+}
 
 // The quiz reads the buffer as it finds it: unpack the pupil's archive right
 // before, so that it reads this archive and no other. A missing archive
@@ -87,17 +100,19 @@ void Travaille(Choix_Eleve& fenetre)
     }
     // The file gone while its folder is still there: the pupil was deleted
     // from another workstation (a share that went away takes the folder
-    // with it, and is told apart below). Said as it is, and the names grid
-    // read again, so that his place shows empty.
-    if (!FichierExiste(fichier) && DossierExiste(QFileInfo(fichier).absolutePath() + QLatin1Char('/'))) {
+    // with it, and is told apart). Said as it is, and the names grid read
+    // again, so that his place shows empty.
+    if (!FichierExiste(fichier) && EleveEfface(fichier)) {
         ui().message(&fenetre, fenetre.windowTitle(), kFicheDisparue, Icone::Avertissement, Boutons::Ok);
         fenetre.RemplitGrille();
         return;
     }
     if (FichierExiste(fichier)) {
+        // A pupil file always holds the pupil's name: one that reads empty
+        // did not read (the share stopped answering) and is not written over.
         const QString ancien = ChargeFichier(fichier);
         const QString texte = FicheApresTravail(ancien, nouveau, ligne);
-        ecrit = texte == ancien || EcritFichier(fichier, texte);
+        ecrit = !ancien.isEmpty() && (texte == ancien || EcritFichier(fichier, texte));
     }
     if (!ecrit) {
         const QString& texte = !ligne.isEmpty() ? kEchecResultat : code.isEmpty() ? kEchecChoix : kEchecFiche;
