@@ -261,6 +261,12 @@ TEST_F(Accueil, UnNomNeGardeQueCeQuiPeutEtreEnregistre)
         }
         QCoreApplication::processEvents();
         EXPECT_FALSE(saisie()->property("indiceSaisie").toString().isEmpty());   // the hint shows
+        if (k.place == 7) {
+            capture(w.get(), "nom_refuse");
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (t->inherits("QTipLabel") && t->isVisible())
+                    capture(t, "nom_refuse_indice");
+        }
         touche(Qt::Key_Return);
         const QString f = QStringLiteral("00%1_elv.txt").arg(k.place, 2, 10, QLatin1Char('0'));
         EXPECT_EQ(lit(f), QStringLiteral("[_NOM]") + QString::fromUtf8(k.nom) + QStringLiteral("\r\n[_AFA]\r\n[_MOP]\r\n"));
