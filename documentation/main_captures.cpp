@@ -29,6 +29,8 @@
 #include "Menu_Professeur.h"
 #include "MotPasse.h"
 #include "Parametres_Generaux.h"
+#include "Telechargement.h"
+#include "WebImport.h"
 #include "frmSplash.h"
 #include "frmTip.h"
 
@@ -169,6 +171,10 @@ int main(int argc, char** argv)
         return 2;
     }
     QApplication app(argc, argv);
+    // The about box shows the program's own name and version.
+    QApplication::setApplicationName(QStringLiteral("OKA2012"));
+    QApplication::setApplicationVersion(QStringLiteral(OKA6_VERSION));
+    QApplication::setOrganizationName(QStringLiteral("Norvelia"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     const QString application = QFile::decodeName(argv[1]);
@@ -219,7 +225,7 @@ int main(int argc, char** argv)
         frmSplash apropos(ctx, 0);
         cap.prends(&apropos, QStringLiteral("apropos"));
     }
-    cap.prends(&accueil, QStringLiteral("accueil"), ecran);
+    cap.prends(&accueil, QStringLiteral("accueil"), QSize(1366, 768));
 
     auto fenetre = [&](const QString& nom, const QString& transfert, auto fabrique, QSize taille = QSize()) {
         ctx.transfert = transfert;
@@ -268,6 +274,9 @@ int main(int argc, char** argv)
         cap.prends(c.get(), QStringLiteral("consultation"));
     }
     fenetre(QStringLiteral("actualiseur"), QString(), [&] { return std::make_unique<Depart_MAJ>(ctx); });
+    // The download window before its connection: nothing is fetched.
+    fenetre(QStringLiteral("telechargement"), QString(),
+            [&] { return std::make_unique<WebImport>(ctx, ParametresTelechargement(ctx)); });
 
     return cap.erreurs == 0 ? 0 : 1;
 }

@@ -9,7 +9,8 @@
 //   = Chapter          a chapter: new page, bookmark, table of contents entry
 //   == Section         a section: bookmark and entry under its chapter
 //   - Item             a bullet; the next indented lines continue it
-//   > Text             a message of the program, in italics, indented
+//   > Text             a message of the program, in italics, indented; the
+//                      next indented lines continue it
 //   [image name] Text  the picture <pictures folder>/name.jpg with its caption
 //   # ...              a comment, not printed
 // Other lines are paragraph text; a blank line ends the paragraph.
@@ -96,8 +97,7 @@ bool litSource(const QString& chemin, Source& s)
                 return false;
             s.elements.push_back({Genre::Image, l.mid(fin + 1).trimmed(), l.mid(7, fin - 7).trimmed()});
             courant = nullptr;
-        } else if (courant && (brute.startsWith(QLatin1Char(' ')) || courant->genre == Genre::Paragraphe
-                               || courant->genre == Genre::Message)) {
+        } else if (courant && (brute.startsWith(QLatin1Char(' ')) || courant->genre == Genre::Paragraphe)) {
             courant->texte += QLatin1Char(' ') + l;
         } else {
             s.elements.push_back({Genre::Paragraphe, l, {}});
