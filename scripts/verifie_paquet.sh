@@ -107,8 +107,23 @@ if dpkg-query -W -f='${Status}' oka6 2>/dev/null | grep -q "install ok installed
   echo "oka6 est déjà installé ici : rien n'est essayé" >&2; exit 1
 fi
 eleves=(oka6verif1 oka6verif2)
+# Ends what the check's users left running (the updater opens its history
+# with the document launcher), each process by its id, then deletes them.
+termine_utilisateur() {
+  local pids
+  pids=$(ps -u "$1" -o pid= 2>/dev/null || true)
+  [ -n "$pids" ] && kill $pids 2>/dev/null || true
+  sleep 1
+  pids=$(ps -u "$1" -o pid= 2>/dev/null || true)
+  [ -n "$pids" ] && kill -9 $pids 2>/dev/null || true
+}
 nettoie() {
-  for u in "${eleves[@]}"; do id "$u" >/dev/null 2>&1 && userdel -r "$u" >/dev/null 2>&1 || true; done
+  for u in "${eleves[@]}"; do
+    if id "$u" >/dev/null 2>&1; then termine_utilisateur "$u"; userdel -r "$u" >/dev/null 2>&1 || true; fi
+  done
+  if dpkg-query -W -f='${Status}' oka6 2>/dev/null | grep -q "install ok"; then
+    DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq oka6 >/dev/null 2>&1 || true
+  fi
   rm -rf "$x"
 }
 trap nettoie EXIT
@@ -130,12 +145,19 @@ verifie "programmes non modifiables par un utilisateur" su -s /bin/sh "${eleves[
 # start-up). The screen is saved as $x/ecran_<user>.png, and copied into
 # $OKA_CAPTURES when that names a folder, to be looked at.
 ecran=${OKA_ECRAN:-99}
+# A display already running there is used as it is; otherwise the user's own
+# Xvfb is started, and stopped afterwards.
+if [ -e "/tmp/.X$ecran-lock" ]; then
+  demarre_xvfb='xv=;'
+else
+  demarre_xvfb="Xvfb :$ecran -screen 0 1366x768x24 >/dev/null 2>&1 & xv=\$!; sleep 1;"
+fi
 lance() {
   local u=$1
-  su -s /bin/sh "$u" -c "cd; Xvfb :$ecran -screen 0 1366x768x24 >/dev/null 2>&1 & xv=\$!; sleep 1;
+  su -s /bin/sh "$u" -c "cd; $demarre_xvfb
      DISPLAY=:$ecran oka6 >/dev/null 2>&1 & p=\$!; sleep 6;
      DISPLAY=:$ecran import -window root /tmp/oka6_ecran_$u.png 2>/dev/null;
-     if kill -0 \$p 2>/dev/null; then kill \$p; r=0; else r=1; fi; kill \$xv; wait 2>/dev/null; exit \$r"
+     if kill -0 \$p 2>/dev/null; then kill \$p; r=0; else r=1; fi; [ -n \"\$xv\" ] && kill \$xv; wait 2>/dev/null; exit \$r"
   local r=$?
   if [ -f "/tmp/oka6_ecran_$u.png" ]; then
     mv "/tmp/oka6_ecran_$u.png" "$x/ecran_$u.png"
@@ -150,6 +172,48 @@ verifie "fichiers de l'établissement modifiables par l'autre utilisateur" \
   su -s /bin/sh "${eleves[1]}" -c "test -w $E/param.txt && test -w $E/00___grp.txt"
 verifie "${eleves[1]} démarre le programme sur le même établissement" lance "${eleves[1]}"
 verifie "${eleves[1]} a son propre dossier de travail" test -d "/home/${eleves[1]}/Documents/NORVELIA/OKA6/tampon"
+
+echo "Mise à jour par Actualiseur dans l'installation par paquet"
+# An update archive left in MAJ/ as if downloaded: its script installs a new
+# questionnaire into exercices/ and would replace the program OKA2012. Run
+# unattended by an ordinary user (OKA6_ACTUALISEUR_AUTO=1); the message boxes
+# it shows on the way (no depot server here, the copy refused) are answered
+# with the Enter key.
+u=${eleves[0]}
+maj=/usr/lib/oka6/MAJ
+programme_avant=$(md5sum /usr/lib/oka6/OKA2012)
+contenu_avant=$(ls -A /usr/lib/oka6)
+mkdir -p "$x/archive"
+cp /usr/lib/oka6/exemples/oka6_1A01.zip "$x/archive/oka6_ZZ01.zip"
+printf 'programme' > "$x/archive/OKA2012"
+python3 - "$x/archive/Script_Installation.txt" <<'PY'
+import sys
+s = '\xac'   # the field separator of the scripts
+lignes = ['[DATE]01/12/2026' + s + '[NOMBRE]2' + s + '[COMMENTAIRE]Vérification du paquet',
+          '[FICHIER]oka6_ZZ01.zip' + s + '[CHEMIN]exercices\\' + s + '[DATE]46357',
+          '[FICHIER]OKA2012' + s + '[CHEMIN]' + s + '[DATE]60000']
+open(sys.argv[1], 'wb').write(('\r\n'.join(lignes) + '\r\n').encode('cp1252'))
+PY
+(cd "$x/archive" && zip -q "$x/E-20261201.zip" Script_Installation.txt oka6_ZZ01.zip OKA2012)
+install -m 0666 -o "$u" "$x/E-20261201.zip" "$maj/"
+su -s /bin/sh "$u" -c "cd; $demarre_xvfb
+   DISPLAY=:$ecran OKA6_ACTUALISEUR_AUTO=1 /usr/lib/oka6/Actualiseur >/dev/null 2>&1 & p=\$!;
+   for i in \$(seq 1 40); do sleep 1; kill -0 \$p 2>/dev/null || break;
+     DISPLAY=:$ecran xdotool key Return 2>/dev/null; done;
+   kill \$p 2>/dev/null; [ -n \"\$xv\" ] && kill \$xv; wait 2>/dev/null; exit 0"
+termine_utilisateur "$u"
+historique=$(ls $maj/MAJ_Historique_*.txt 2>/dev/null | head -n 1)
+verifie "l'historique de l'année est écrit" test -n "$historique"
+h=$(iconv -f WINDOWS-1252 -t UTF-8 "${historique:-/dev/null}" | tr -d '\r')
+verifie "le questionnaire de l'archive est installé dans exercices/" test -f /usr/lib/oka6/exercices/oka6_ZZ01.zip
+verifie "l'index reconstruit le nomme" grep -qaF oka6_ZZ01.zip /usr/lib/oka6/exercices/index.txt
+verifie "historique : copie du questionnaire réussie" grep -qF "> Copie sans remplacement réussie de : /usr/lib/oka6/exercices/oka6_ZZ01.zip" <<< "$h"
+verifie "historique : la copie sur OKA2012 est refusée et notée" \
+  bash -c "grep -qF '> Tentative de copie de : /usr/lib/oka6/OKA2012' <<< \"\$1\" && grep -qF '> Erreur critique lors de la tentative de copie de :' <<< \"\$1\"" _ "$h"
+verifie "le programme OKA2012 est intact" test "$(md5sum /usr/lib/oka6/OKA2012)" = "$programme_avant"
+verifie "aucun fichier ajouté au dossier du programme" test "$(ls -A /usr/lib/oka6)" = "$contenu_avant"
+echo "$h" > "$x/historique.txt"
+[ -n "${OKA_CAPTURES:-}" ] && cp "$x/historique.txt" "$OKA_CAPTURES/"
 
 echo "Mise à niveau"
 # The school's data: a pupil with a result; a teacher's questionnaire; a
