@@ -163,7 +163,7 @@ dpkg-deb --root-owner-group -Zxz --build "$racine" "$deb" >/dev/null
 echo "Paquet : $deb"
 
 # lintian: any error stops the script; warnings are shown.
-rapport=$(lintian --no-tag-display-limit "$deb" 2>&1 || true)
+rapport=$(lintian --tag-display-limit 0 "$deb" 2>&1 || true)
 [ -n "$rapport" ] && echo "$rapport"
 if echo "$rapport" | grep -q '^E:'; then
   echo "lintian signale des erreurs" >&2
