@@ -177,13 +177,14 @@ QString IndiceSaisie(GenreSaisie genre)
 {
     switch (genre) {
     case GenreSaisie::Valeur:
-        return QStringLiteral(
-            "Les crochets [ ] et les caractères hors de l'alphabet occidental ne peuvent pas être enregistrés.");
+        return QStringLiteral("Ce signe ne peut pas être enregistré ici : les crochets [ ], les émojis et "
+                              "certaines lettres étrangères (comme ł) ne sont pas acceptés.");
     case GenreSaisie::ValeurSurUneLigne:
-        return QStringLiteral("Les crochets [ ], la barre | et les caractères hors de l'alphabet occidental ne "
-                              "peuvent pas être enregistrés.");
+        return QStringLiteral("Ce signe ne peut pas être enregistré ici : les crochets [ ], la barre |, les émojis "
+                              "et certaines lettres étrangères (comme ł) ne sont pas acceptés.");
     case GenreSaisie::MotPasse:
-        return QStringLiteral("Les caractères hors de l'alphabet occidental ne peuvent pas être enregistrés.");
+        return QStringLiteral("Ce signe ne peut pas être enregistré : les émojis et certaines lettres étrangères "
+                              "(comme ł) ne sont pas acceptés.");
     }
     return QString();
 }

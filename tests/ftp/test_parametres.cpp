@@ -175,8 +175,8 @@ TEST_F(Parametres, LesCrochetsEtLesCaracteresSans1252SontRefuses)
         tape(s, QStringLiteral("bcd"));   // the hint stays while typing goes on
         QCoreApplication::processEvents();
         EXPECT_EQ(s->text(), QStringLiteral("abcd"));
-        EXPECT_EQ(aide->text(), QStringLiteral("Les crochets [ ] et les caractères hors de l'alphabet occidental ne "
-                                               "peuvent pas être enregistrés."));
+        EXPECT_EQ(aide->text(), QStringLiteral("Ce signe ne peut pas être enregistré ici : les crochets [ ], les "
+                                               "émojis et certaines lettres étrangères (comme ł) ne sont pas acceptés."));
         capture(f, QStringLiteral("CreationLogFTP_refus"));
     });
     CreationLogFTP w(d.ctx());
