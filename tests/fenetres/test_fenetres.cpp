@@ -1,0 +1,123 @@
+// Checks on every window: what a keyboard and a screen reader need.
+#include "Catalogue.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QRadioButton>
+#include <QSet>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace oka;
+using namespace oka::test;
+
+namespace {
+
+// The controls of `w` that take the focus with Tab and can be seen.
+QList<QWidget*> focalisables(QWidget* w)
+{
+    QList<QWidget*> r;
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+        if (c->isVisibleTo(w) && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus) && !c->focusProxy()
+            && c->window() == w)
+            r << c;
+    }
+    return r;
+}
+
+// Tab reaches one button of a group of radio buttons (the checked one);
+// the arrow keys move within the group.
+bool radioDUnGroupeAtteint(QWidget* c, const QSet<QWidget*>& vus)
+{
+    auto* r = qobject_cast<QRadioButton*>(c);
+    if (!r || !r->autoExclusive())
+        return false;
+    for (QWidget* v : vus) {
+        auto* autre = qobject_cast<QRadioButton*>(v);
+        if (autre && autre->parentWidget() == r->parentWidget() && autre->autoExclusive())
+            return true;
+    }
+    return false;
+}
+
+QString nomAccessible(QWidget* c)
+{
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c);
+    return a ? a->text(QAccessible::Name) : QString();
+}
+
+} // namespace
+
+struct TousLesEcrans : ::testing::Test {
+    DossierTest d;
+    InteractionMuette ui;
+    void SetUp() override { PrepareInstallation(d); }
+};
+
+// Every control that takes the focus has a name a screen reader can say.
+TEST_F(TousLesEcrans, ChaqueControleAUnNomAccessible)
+{
+    for (const FenetreCatalogue& f : Catalogue()) {
+        SCOPED_TRACE(f.nom.toStdString());
+        std::unique_ptr<QDialog> w = f.ouvre(d.ctx());
+        w->show();
+        QCoreApplication::processEvents();
+        for (QWidget* c : focalisables(w.get()))
+            EXPECT_FALSE(nomAccessible(c).trimmed().isEmpty())
+                << "sans nom : " << c->objectName().toStdString() << " (" << c->metaObject()->className() << ")";
+    }
+}
+
+// Tab visits every visible control once before coming back; Shift+Tab visits
+// them all too, in the other order.
+TEST_F(TousLesEcrans, TabEtMajTabAtteignentChaqueControle)
+{
+    for (const FenetreCatalogue& f : Catalogue()) {
+        SCOPED_TRACE(f.nom.toStdString());
+        std::unique_ptr<QDialog> w = f.ouvre(d.ctx());
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        QCoreApplication::processEvents();
+        const QList<QWidget*> attendus = focalisables(w.get());
+        if (attendus.isEmpty())
+            continue;
+        for (bool arriere : {false, true}) {
+            QSet<QWidget*> vus;
+            for (int k = 0; k < 2 * attendus.size() + 4; ++k) {
+                QWidget* focus = QApplication::focusWidget();
+                if (!focus)
+                    break;
+                vus << focus;
+                QTest::keyClick(focus, Qt::Key_Tab, arriere ? Qt::ShiftModifier : Qt::NoModifier);
+                QCoreApplication::processEvents();
+                if (!w->isVisible())
+                    break;
+            }
+            if (!w->isVisible())
+                break;   // the about box closes at any key, as it should
+            for (QWidget* c : attendus)
+                if (!vus.contains(c) && !radioDUnGroupeAtteint(c, vus))
+                    ADD_FAILURE() << (arriere ? "Maj+Tab" : "Tab") << " n'atteint pas "
+                                                  << c->objectName().toStdString();
+        }
+    }
+}
+
+// Windows described without minimise and maximise boxes have none, and the
+// quiz has no close box either: nothing can take it off the screen.
+TEST_F(TousLesEcrans, DrapeauxDesCadres)
+{
+    for (const FenetreCatalogue& f : Catalogue()) {
+        SCOPED_TRACE(f.nom.toStdString());
+        std::unique_ptr<QDialog> w = f.ouvre(d.ctx());
+        const Qt::WindowFlags fl = w->windowFlags();
+        if (f.sansReduction) {
+            EXPECT_TRUE(fl & Qt::CustomizeWindowHint);
+            EXPECT_FALSE(fl & Qt::WindowMinimizeButtonHint);
+            EXPECT_FALSE(fl & Qt::WindowMaximizeButtonHint);
+        }
+        if (f.sansFermeture)
+            EXPECT_FALSE(fl & Qt::WindowCloseButtonHint);
+    }
+}
