@@ -75,7 +75,7 @@ protected:
                 // Once framed, with the real frame. Twice: some window
                 // managers send the frame only after mapping the window.
                 QPointer<QWidget> p(w);
-                for (int delai : {150, 600})
+                for (int delai : {100, 400})
                     QTimer::singleShot(delai, w, [p] {
                         if (p && p->isVisible())
                             PlaceDansEcran(p);

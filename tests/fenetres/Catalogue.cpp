@@ -102,8 +102,7 @@ QList<FenetreCatalogue> Catalogue()
     const QString groupe = QStringLiteral("00");
     QList<FenetreCatalogue> c;
     c << FenetreCatalogue{QStringLiteral("frmSplash"),
-                          avec(QString(), [](Contexte& ctx) { return std::make_unique<frmSplash>(ctx, 600000); }),
-                          true, true};
+                          avec(QString(), [](Contexte& ctx) { return std::make_unique<frmSplash>(ctx, 600000); })};
     c << FenetreCatalogue{QStringLiteral("MotPasse"),
                           avec(QStringLiteral("[MOP]|[ID_ELV]0000"),
                                [](Contexte& ctx) { return std::make_unique<MotPasse>(ctx); }),

@@ -2,7 +2,8 @@
 // scripts/fenetres.sh: for each window it prints
 //   FENETRE <objectName> <X window id of the client> <sansReduction 0|1> <sansFermeture 0|1>
 // once the window is shown and framed, then waits for a line on its standard
-// input before it closes the window and opens the next. "FIN" ends the list.
+// input before it closes the window and opens the next (its events go on
+// meanwhile, so that the script can act on the window). "FIN" ends the list.
 // Arguments: objectNames to show (all when none).
 #include "Catalogue.h"
 #include "Ecran.h"
@@ -11,10 +12,10 @@
 #include <QEventLoop>
 #include <QLocale>
 #include <QStyleFactory>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <unistd.h>
 #include <cstdio>
-#include <iostream>
-#include <string>
 
 namespace {
 
@@ -23,6 +24,21 @@ void attend(int ms)
     QEventLoop boucle;
     QTimer::singleShot(ms, &boucle, &QEventLoop::quit);
     boucle.exec();
+}
+
+// Waits for a line on the standard input, letting the windows' events run.
+void attendLigne()
+{
+    QSocketNotifier n(0, QSocketNotifier::Read);
+    bool fin = false;
+    QObject::connect(&n, &QSocketNotifier::activated, [&fin] {
+        char c = 0;
+        const ssize_t lu = ::read(0, &c, 1);
+        if (lu <= 0 || c == '\n')
+            fin = true;
+    });
+    while (!fin)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 } // namespace
@@ -44,12 +60,11 @@ int main(int argc, char** argv)
             continue;
         std::unique_ptr<QDialog> w = f.ouvre(d.ctx());
         w->show();
-        attend(900);   // mapped, framed, placed again by the screen guard
+        attend(500);   // mapped, framed, placed again by the screen guard
         std::printf("FENETRE %s %llu %d %d\n", qPrintable(f.nom), static_cast<unsigned long long>(w->winId()),
                     f.sansReduction ? 1 : 0, f.sansFermeture ? 1 : 0);
         std::fflush(stdout);
-        std::string ligne;
-        std::getline(std::cin, ligne);
+        attendLigne();
         w->hide();
         w.reset();
         attend(50);

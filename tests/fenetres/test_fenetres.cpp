@@ -1,5 +1,6 @@
 // Checks on every window: what a keyboard and a screen reader need.
 #include "Catalogue.h"
+#include "Ecran.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -117,7 +118,63 @@ TEST_F(TousLesEcrans, DrapeauxDesCadres)
             EXPECT_FALSE(fl & Qt::WindowMinimizeButtonHint);
             EXPECT_FALSE(fl & Qt::WindowMaximizeButtonHint);
         }
-        if (f.sansFermeture)
+        if (f.sansFermeture) {
             EXPECT_FALSE(fl & Qt::WindowCloseButtonHint);
+        }
+    }
+}
+
+// Where the screen guard puts a window: wholly inside the available area,
+// frame included; a resizable window shrinks to fit, a fixed one keeps its
+// size and shows its title bar first.
+TEST(GardeEcran, PlacementDansLEcran)
+{
+    const QMargins cadre(1, 20, 1, 5);
+    struct Cas {
+        const char* quoi;
+        QRect fenetre;
+        QRect disponible;
+        bool redimensionnable;
+        QRect attendu;
+    };
+    const Cas cas[] = {
+        {"déjà dedans", QRect(100, 100, 400, 300), QRect(0, 0, 1366, 768), true, QRect(100, 100, 400, 300)},
+        {"barre de titre au-dessus de l'écran", QRect(144, 0, 1058, 728), QRect(0, 0, 1366, 768), true,
+         QRect(144, 20, 1058, 728)},
+        {"trop haute pour un netbook", QRect(0, 0, 1058, 728), QRect(0, 0, 1024, 600), true, QRect(1, 20, 1022, 575)},
+        {"fixe et trop haute : le titre d'abord", QRect(10, 10, 994, 700), QRect(0, 0, 1024, 600), false,
+         QRect(10, 20, 994, 700)},
+        {"dépasse à droite et en bas", QRect(900, 500, 400, 300), QRect(0, 0, 1024, 600), false,
+         QRect(623, 295, 400, 300)},
+        {"écran décalé (barre des tâches en haut)", QRect(0, 0, 800, 500), QRect(0, 30, 1920, 1050), true,
+         QRect(1, 50, 800, 500)},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        const QRect r = PlacementDansEcran(c.fenetre, cadre, c.disponible, c.redimensionnable, QSize(200, 150));
+        EXPECT_EQ(r, c.attendu);
+        if (r.height() + 25 <= c.disponible.height()) {
+            EXPECT_TRUE(c.disponible.contains(r.marginsAdded(cadre)));
+        }
+    }
+}
+
+// A window without a minimise box that the window manager minimises anyway
+// comes back at once: the quiz never leaves the screen.
+TEST_F(TousLesEcrans, UneFenetreSansReductionNeResteJamaisReduite)
+{
+    InstalleGardeEcran();
+    for (const FenetreCatalogue& f : Catalogue()) {
+        if (!f.sansReduction)
+            continue;
+        SCOPED_TRACE(f.nom.toStdString());
+        std::unique_ptr<QDialog> w = f.ouvre(d.ctx());
+        w->show();
+        QCoreApplication::processEvents();
+        w->setWindowState(w->windowState() | Qt::WindowMinimized);
+        for (int k = 0; k < 5; ++k)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(w->isMinimized());
+        EXPECT_TRUE(w->isVisible());
     }
 }
