@@ -177,6 +177,7 @@ void Choix_Eleve::construit()
 
     support_ = new QFrame(this);
     support_->setObjectName(QStringLiteral("Support_Noms"));
+    support_->setAccessibleName(QStringLiteral("Noms des élèves du groupe"));
     auto* colonnes = new QHBoxLayout(support_);
     colonnes->setContentsMargins(12, 12, 12, 12);
     colonnes->setSpacing(18);
@@ -271,6 +272,7 @@ void Choix_Eleve::construit()
     zone->setFixedSize(tailleZone);
     cadre_ = new QFrame(zone);
     cadre_->setObjectName(QStringLiteral("CadreIllustration"));
+    cadre_->setAccessibleName(QStringLiteral("Cadre de l'image du chapitre à lire"));
     cadre_->setGeometry(QRect(QPoint(0, 0), tailleZone));
     illustration_ = new QLabel(zone);
     illustration_->setObjectName(QStringLiteral("Illustration"));

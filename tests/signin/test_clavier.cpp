@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QFrame>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -159,6 +160,19 @@ TEST_F(Clavier, LesBoutonsDeLAccueilPrennentLeFocus)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(nom(QApplication::focusWidget()), QStringLiteral("Btn_changer"));
+
+    // Every control a screen reader meets has a name: the focusable ones and
+    // the frames and labels shown.
+    for (QWidget* x : w->findChildren<QWidget*>()) {
+        if (!x->isVisibleTo(w.get()) || x->window() != w.get())
+            continue;
+        const bool focalisable = (x->focusPolicy() & Qt::TabFocus) && x->isEnabled();
+        if (focalisable || qobject_cast<QFrame*>(x)) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(x);
+            ASSERT_TRUE(a);
+            EXPECT_FALSE(a->text(QAccessible::Name).trimmed().isEmpty()) << nom(x).toStdString();
+        }
+    }
     EXPECT_FALSE(ui.resteAttentes());
 }
 
