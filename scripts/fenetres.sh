@@ -79,6 +79,16 @@ une_taille() {
     fi
     sur_ecran "$apropos" frmSplash_demarrage
     capture 0_demarrage
+    # The program's own windows are guarded too: the about box has no
+    # minimise box, so minimised it comes back.
+    xdotool windowminimize "$apropos" 2>/dev/null
+    local revenue=0
+    sleep 0.2
+    for _ in $(seq 10); do
+      xprop -id "$apropos" WM_STATE 2>/dev/null | grep -q "window state: Normal" && { revenue=1; break; }
+      sleep 0.1
+    done
+    [ "$revenue" = 1 ] || echec "la boîte A propos reste réduite"
   fi
   local accueil
   accueil=$(timeout 10 xdotool search --all --sync --onlyvisible --pid "$prog" --name "Parcours des Romans" 2>/dev/null | head -1)

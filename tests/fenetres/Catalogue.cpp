@@ -147,7 +147,12 @@ QList<FenetreCatalogue> Catalogue()
                           avec(QString(), [](Contexte& ctx) { return std::make_unique<Depart_MAJ>(ctx); }),
                           false};
     c << FenetreCatalogue{QStringLiteral("WebImport"),
-                          avec(QString(), [](Contexte& ctx) { return std::make_unique<WebImport>(ctx, QString()); }),
+                          avec(QString(),
+                               [](Contexte& ctx) {
+                                   // Its log goes to the target folder: the updates folder here.
+                                   return std::make_unique<WebImport>(
+                                       ctx, QStringLiteral("[DOSSIER_CIBLE]") + ctx.dossierMAJ + CRLF);
+                               }),
                           false};
     return c;
 }
