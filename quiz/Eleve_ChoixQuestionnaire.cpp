@@ -208,6 +208,7 @@ void Eleve_ChoixQuestionnaire::construit()
     zone->setFixedSize(kCadreLargeur, kCadreHauteur);
     cadre_ = new QFrame(zone);
     cadre_->setObjectName(QStringLiteral("CadreIllustration"));
+    cadre_->setAccessibleName(QStringLiteral("Cadre de la couverture"));
     cadre_->setFrameShape(QFrame::NoFrame);
     cadre_->setGeometry(0, 0, kCadreLargeur, kCadreHauteur);
     illustration_ = new QLabel(zone);

@@ -4,7 +4,9 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QFrame>
 #include <QRadioButton>
 #include <QSet>
 #include <QTest>
@@ -176,5 +178,27 @@ TEST_F(TousLesEcrans, UneFenetreSansReductionNeResteJamaisReduite)
             QCoreApplication::processEvents();
         EXPECT_FALSE(w->isMinimized());
         EXPECT_TRUE(w->isVisible());
+    }
+}
+
+// Labels, pictures and frames shown have a name too (a screen reader meets
+// them while reading the window); an empty one is hidden.
+TEST_F(TousLesEcrans, ChaqueEtiquetteEtCadreMontreAUnNom)
+{
+    for (const FenetreCatalogue& f : Catalogue()) {
+        SCOPED_TRACE(f.nom.toStdString());
+        std::unique_ptr<QDialog> w = f.ouvre(d.ctx());
+        w->show();
+        QCoreApplication::processEvents();
+        for (QFrame* c : w->findChildren<QFrame*>()) {
+            if (!c->isVisibleTo(w.get()) || c->window() != w.get())
+                continue;
+            if (qobject_cast<QAbstractScrollArea*>(c) || c->inherits("QAbstractSpinBox"))
+                continue;   // lists and text boxes: checked as focusable controls
+            if (c->frameShape() == QFrame::HLine || c->frameShape() == QFrame::VLine)
+                continue;   // separators: read as such
+            EXPECT_FALSE(nomAccessible(c).trimmed().isEmpty())
+                << "sans nom : " << c->objectName().toStdString() << " (" << c->metaObject()->className() << ")";
+        }
     }
 }
