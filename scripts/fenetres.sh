@@ -56,9 +56,18 @@ une_taille() {
   capture() { [ -n "$captures" ] && mkdir -p "$captures" && import -window root "$captures/fenetres_${taille}_$1.png" 2>/dev/null; }
 
   # 1. The program: the about box centred, the sign-in window on the screen.
-  mkdir -p "$tmp/maison/Documents" "$tmp/run"
+  # A copy of the application folder, with a class whose name is long and a
+  # pupil reading a book, so that the sign-in window is seen full.
+  mkdir -p "$tmp/maison/Documents" "$tmp/run" "$tmp/installation/etablissement"
   chmod 700 "$tmp/run"
-  (cd "$(dirname "$programme")" && HOME=$tmp/maison XDG_RUNTIME_DIR=$tmp/run exec ./OKA2012) >/dev/null 2>&1 &
+  cp -r "$(dirname "$programme")"/{OKA2012,Actualiseur,ressources,exercices} "$tmp/installation/"
+  printf '[NOM]Classe de CE1 B - Mme Bernadette Lefebvre-Dupontel\r\n[MOT_PASSE_ELEVE]0\r\n[NBP]080\r\n[ABANDON]0\r\n' \
+    | iconv -f UTF-8 -t WINDOWS-1252 >"$tmp/installation/etablissement/00___grp.txt"
+  local premier
+  premier=$(cd "$tmp/installation/exercices" && ls oka6_*.zip 2>/dev/null | head -1)
+  printf '[_NOM]Léa\r\n[_AFA]100%s\r\n[_MOP]\r\n' "$premier" \
+    | iconv -f UTF-8 -t WINDOWS-1252 >"$tmp/installation/etablissement/0000_elv.txt"
+  (cd "$tmp/installation" && HOME=$tmp/maison XDG_RUNTIME_DIR=$tmp/run exec ./OKA2012) >/dev/null 2>&1 &
   local prog=$!
   local apropos
   for _ in $(seq 100); do
@@ -98,6 +107,11 @@ une_taille() {
     sleep 2.2   # the about box has closed
     sur_ecran "$accueil" "Choix_Elève"
     capture 1_accueil
+    # The pupil selected with the keyboard: the buttons and the picture shown.
+    xdotool windowactivate --sync "$accueil" key space 2>/dev/null
+    sleep 0.5
+    sur_ecran "$accueil" "Choix_Elève (élève choisi)"
+    capture 2_accueil_eleve
   fi
   kill "$prog" 2>/dev/null; wait "$prog" 2>/dev/null
 

@@ -940,7 +940,13 @@ void Choix_Eleve::showEvent(QShowEvent* e)
 void Choix_Eleve::afficheNomGroupe()
 {
     const QString nom = infoGroupe_.nom;
-    nomGroupe_->setText(nom);
+    // A hyphenated name ("Lefebvre-Dupontel") is never split at its hyphen:
+    // a word joiner after it keeps the two halves on one line.
+    QString affiche = nom;
+    for (int i = affiche.size() - 2; i > 0; --i)
+        if (affiche[i] == QLatin1Char('-') && !affiche[i - 1].isSpace() && !affiche[i + 1].isSpace())
+            affiche.insert(i + 1, QChar(0x2060));
+    nomGroupe_->setText(affiche);
     nomGroupe_->setAccessibleName(nom.isEmpty() ? QStringLiteral("Groupe sans nom") : nom);
     if (support_->layout())
         support_->layout()->activate();
@@ -954,7 +960,7 @@ void Choix_Eleve::afficheNomGroupe()
         bool motTropLong = false;
         for (const QString& mot : nom.split(QLatin1Char(' '), Qt::SkipEmptyParts))
             motTropLong = motTropLong || m.horizontalAdvance(mot) > largeur;
-        const QRect r = m.boundingRect(QRect(0, 0, largeur, 100000), Qt::TextWordWrap | Qt::AlignHCenter, nom);
+        const QRect r = m.boundingRect(QRect(0, 0, largeur, 100000), Qt::TextWordWrap | Qt::AlignHCenter, affiche);
         if (!motTropLong && r.height() <= 2 * m.lineSpacing())
             break;
     }

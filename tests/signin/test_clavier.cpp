@@ -182,10 +182,12 @@ TEST_F(Clavier, UnLongNomDeGroupeEstAfficheEnEntier)
     const QString long_ = QStringLiteral("Classe de CE1 B - Mme Bernadette Lefebvre-Dupontel");
     demarre(QStringLiteral("[_NOM]Léa\r\n[_AFA]\r\n[_MOP]\r\n"), long_);
     auto* l = c<QLabel>("Etiq_NomGroupe");
-    EXPECT_EQ(l->text(), long_);
+    // Shown as it is, the hyphenated name held together by a word joiner.
+    EXPECT_EQ(QString(l->text()).remove(QChar(0x2060)), long_);
+    EXPECT_EQ(l->accessibleName(), long_);
     const QFontMetrics m(l->font());
     const QRect r = m.boundingRect(QRect(0, 0, l->contentsRect().width(), 100000),
-                                   l->wordWrap() ? Qt::TextWordWrap : 0, long_);
+                                   l->wordWrap() ? Qt::TextWordWrap : 0, l->text());
     EXPECT_LE(r.width(), l->contentsRect().width());
     EXPECT_LE(r.height(), l->contentsRect().height());
     oka::test::capture(w.get(), QStringLiteral("clavier_nom_groupe_long"));
