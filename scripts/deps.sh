@@ -12,7 +12,7 @@ paquets=(
   fonts-liberation2
   qpdf poppler-utils python3-pyftpdlib python3-openssl locales
   xvfb xauth
-  openbox xdotool x11-utils imagemagick
+  openbox xdotool x11-utils
 )
 
 manquants=()
