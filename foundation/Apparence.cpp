@@ -98,6 +98,12 @@ void images(QWidget* fenetre, const Contexte& ctx, bool avecDesactivee)
         const QString f = fichierImage(ctx, tag + QStringLiteral(".gif"));
         if (f.isEmpty())
             continue;
+        if (auto* b = qobject_cast<BoutonImage*>(w)) {
+            b->setImageDifferee(f);   // read when the button is first shown
+            if (!desactivee.isNull())
+                b->setImageDesactivee(desactivee);
+            continue;
+        }
         QPixmap img;
         if (img.load(f))
             poseImage(w, img, desactivee);

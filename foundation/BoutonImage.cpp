@@ -13,9 +13,39 @@ BoutonImage::BoutonImage(QWidget* parent)
 
 void BoutonImage::setImage(const QPixmap& p)
 {
+    fichier_.clear();
     image_ = p;
     updateGeometry();
     update();
+}
+
+void BoutonImage::setImageDifferee(const QString& fichier)
+{
+    fichier_ = fichier;
+    image_ = QPixmap();
+    updateGeometry();
+    update();
+}
+
+void BoutonImage::charge() const
+{
+    if (fichier_.isEmpty())
+        return;
+    const QString f = fichier_;
+    fichier_.clear();
+    image_.load(f);
+}
+
+QPixmap BoutonImage::image() const
+{
+    charge();
+    return image_;
+}
+
+bool BoutonImage::aImage() const
+{
+    charge();
+    return !image_.isNull();
 }
 
 void BoutonImage::setImageDesactivee(const QPixmap& p)
@@ -37,6 +67,7 @@ int BoutonImage::decalageAppui()
 
 QSize BoutonImage::sizeHint() const
 {
+    charge();
     if (image_.isNull())
         return QSize(32, 32);
     return image_.deviceIndependentSize().toSize() + QSize(decalageAppui(), 0);
@@ -44,6 +75,7 @@ QSize BoutonImage::sizeHint() const
 
 void BoutonImage::paintEvent(QPaintEvent*)
 {
+    charge();
     QPainter p(this);
     const QPixmap& img = (!isEnabled() && !desactivee_.isNull()) ? desactivee_ : image_;
     if (img.isNull())

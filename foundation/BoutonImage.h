@@ -14,9 +14,13 @@ public:
     explicit BoutonImage(QWidget* parent = nullptr);
 
     void setImage(const QPixmap& p);
+    // The picture of a file, read when it is first needed (the button shown,
+    // its size asked): a window's hidden buttons cost nothing at its opening.
+    // A file that cannot be read leaves the button without a picture.
+    void setImageDifferee(const QString& fichier);
     void setImageDesactivee(const QPixmap& p);
-    QPixmap image() const { return image_; }
-    bool aImage() const { return !image_.isNull(); }
+    QPixmap image() const;
+    bool aImage() const;
     // Tool tip and accessible name together.
     void setInfobulle(const QString& texte);
     // Horizontal offset of the picture while pressed (about 10 twips).
@@ -28,7 +32,10 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    QPixmap image_;
+    void charge() const;
+
+    mutable QPixmap image_;
+    mutable QString fichier_;   // picture still to read
     QPixmap desactivee_;
 };
 

@@ -125,10 +125,29 @@ bool ResoutDossiers(Contexte& ctx)
     ctx.dossierEtablissement = etablissement;
     ctx.dossierTampon = tampon;
     ctx.dossierDocuments = documents;
+    // The buffer is scratch (its files are not synced), unless it was set
+    // to a folder that holds other data.
+    const bool partage = tampon == etablissement || tampon == documents || tampon == ctx.dossierApplication
+        || tampon == ctx.dossierExercices || tampon == ctx.dossierRessources || tampon == ctx.dossierMAJ;
+    declareDossierBrouillon(partage ? QString() : tampon);
     for (const QString& d : {etablissement, tampon, documents})
         if (!DossierExiste(d))
             CreeDossier(d);
     return true;
+}
+
+int BalayeDossiers(const Contexte& ctx)
+{
+    QStringList faits;
+    int n = 0;
+    for (const QString& d : {ctx.dossierApplication, ctx.dossierRessources, ctx.dossierExercices, ctx.dossierMAJ,
+                             ctx.dossierEtablissement, ctx.dossierTampon, ctx.dossierDocuments}) {
+        if (d.isEmpty() || faits.contains(d))
+            continue;
+        faits << d;
+        n += BalayeTemporaires(d);
+    }
+    return n;
 }
 
 QString ChargeParametres(const Contexte& ctx)

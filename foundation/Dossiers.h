@@ -13,6 +13,11 @@ class Contexte;
 // the user chose to end the program.
 bool ResoutDossiers(Contexte& ctx);
 
+// Removes the temporary files that interrupted writes left in the folders
+// of `ctx` (application, resources, questionnaires, updates, establishment,
+// buffer, documents), with the rule of BalayeTemporaires. Returns how many.
+int BalayeDossiers(const Contexte& ctx);
+
 // A folder value of chemins.txt as the program uses it: "{app}" and "{tmp}"
 // replaced by the application and temporary folders, '\\' read as '/', a
 // relative path taken under the application folder, a final '/' added.

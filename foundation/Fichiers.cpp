@@ -1,12 +1,37 @@
 #include "Fichiers.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QSysInfo>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#else
+#include <filesystem>
+#include <memory>
+#endif
 
 namespace oka {
 
@@ -69,19 +94,493 @@ bool litOctets(const QString& chemin, QByteArray& octets)
     return f.error() == QFileDevice::NoError;
 }
 
-bool ecritOctetsAtomique(const QString& chemin, const QByteArray& octets)
+namespace {
+
+// ---------------------------------------------------------------- platform
+
+QByteArray natif(const QString& chemin)
 {
-    QSaveFile f(chemin);
-    f.setDirectWriteFallback(false);
-    if (!f.open(QIODevice::WriteOnly))
+    return QFile::encodeName(chemin);
+}
+
+QString dossierDe(const QString& chemin)
+{
+    const qsizetype p = chemin.lastIndexOf(QLatin1Char('/'));
+    return p < 0 ? QString() : chemin.left(p + 1);
+}
+
+bool existeSurDisque(const QString& chemin)
+{
+#ifdef Q_OS_UNIX
+    struct stat st;
+    return ::stat(natif(chemin).constData(), &st) == 0;
+#else
+    return QFileInfo::exists(chemin);
+#endif
+}
+
+// The system calls a network share can make fail for a moment (a Windows
+// server refuses to replace or delete a file another workstation holds
+// open; some SMB clients replace a file by "delete, then rename"), and the
+// tests' way to make them fail.
+AppelsSysteme& appels()
+{
+    static AppelsSysteme a;
+    return a;
+}
+
+int renommeSysteme(const QByteArray& de, const QByteArray& vers)
+{
+    if (appels().renomme)
+        return appels().renomme(de.constData(), vers.constData());
+#ifdef Q_OS_UNIX
+    return ::rename(de.constData(), vers.constData());
+#else
+    return QFile::rename(QFile::decodeName(de), QFile::decodeName(vers)) ? 0 : -1;
+#endif
+}
+
+int supprimeSysteme(const QByteArray& chemin)
+{
+    if (appels().supprime)
+        return appels().supprime(chemin.constData());
+#ifdef Q_OS_UNIX
+    return ::unlink(chemin.constData());
+#else
+    if (QFile::remove(QFile::decodeName(chemin)))
+        return 0;
+    errno = QFileInfo::exists(QFile::decodeName(chemin)) ? EBUSY : ENOENT;
+    return -1;
+#endif
+}
+
+// Tries `essai` again after 2, 4, 8... ms (at most half a second apart)
+// until it succeeds or about reprisesMs have passed: sharing violations
+// last milliseconds.
+// Only the failures a share gives for a moment are tried again (a folder in
+// the way or a missing file is not going to change).
+bool passager(int e)
+{
+    return e == EBUSY || e == EACCES || e == EPERM || e == ETXTBSY || e == EAGAIN || e == EINTR || e == EIO
+#ifdef ESTALE
+        || e == ESTALE
+#endif
+        ;
+}
+
+template <typename Essai>
+bool avecReprises(Essai essai)
+{
+    int attente = 2;
+    int total = 0;
+    for (;;) {
+        if (essai())
+            return true;
+        if (!passager(errno) || total >= appels().reprisesMs)
+            return false;
+        QThread::msleep(static_cast<unsigned long>(attente));
+        total += attente;
+        attente = std::min(attente * 2, 500);
+    }
+}
+
+std::atomic<qint64> g_syncDonnees{0};
+std::atomic<qint64> g_syncDossiers{0};
+
+#ifdef Q_OS_UNIX
+// Syncs a folder's entries (after a rename into it). Some file systems
+// refuse to sync a folder (EINVAL); the rename itself has then been done by
+// the server and nothing more can be asked.
+void synchroniseDossier(const QString& dossier)
+{
+    const QByteArray d = natif(dossier.isEmpty() ? QStringLiteral(".") : dossier);
+    const int fd = ::open(d.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ++g_syncDossiers;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool synchroniseDonnees(int fd)
+{
+    ++g_syncDonnees;
+#if defined(Q_OS_LINUX)
+    return ::fdatasync(fd) == 0;
+#else
+    return ::fsync(fd) == 0;
+#endif
+}
+
+bool ecritTout(int fd, const char* d, qint64 n)
+{
+    while (n > 0) {
+        const ssize_t e = ::write(fd, d, static_cast<size_t>(std::min<qint64>(n, 1 << 30)));
+        if (e < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        d += e;
+        n -= e;
+    }
+    return true;
+}
+#endif
+
+// ---------------------------------------------------------------- listings
+
+// The key names are compared by: case-folded (ASCII names, nearly all of
+// them, the quick way).
+QString cleSansCasse(const QString& nom)
+{
+    const qsizetype n = nom.size();
+    const QChar* s = nom.constData();
+    for (qsizetype i = 0; i < n; ++i)
+        if (s[i].unicode() >= 0x80)
+            return nom.toCaseFolded();
+    QString r(n, Qt::Uninitialized);
+    QChar* d = r.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        d[i] = QChar(char16_t((c >= 'A' && c <= 'Z') ? c + 32 : c));
+    }
+    return r;
+}
+
+// One folder's entries as the system gives them: the names' bytes, each
+// followed by a NUL, read in one pass without stat-ing or decoding any of
+// them (an establishment folder holds thousands of records; only the names
+// looked up, or that look like leftovers, are ever decoded).
+struct Listage {
+    QByteArray octets;
+    QByteArray minuscules;             // the same bytes, ASCII letters lowered
+    std::vector<qsizetype> debuts;     // where each name begins
+    std::unordered_map<std::string_view, qsizetype> index;   // key -> start of the name
+    std::deque<std::string> clesNonAscii;
+    bool indexe = false;
+
+    QString nom(qsizetype debut) const { return QFile::decodeName(octets.constData() + debut); }
+    std::string_view vue(const QByteArray& b, qsizetype debut) const
+    {
+        return std::string_view(b.constData() + debut);
+    }
+
+    bool lit(const QString& dossier)
+    {
+#ifdef Q_OS_UNIX
+        DIR* d = ::opendir(natif(dossier.isEmpty() ? QStringLiteral(".") : dossier).constData());
+        if (!d)
+            return false;
+        octets.reserve(64 * 1024);
+        while (const dirent* e = ::readdir(d)) {
+            const char* n = e->d_name;
+            if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+                continue;
+            debuts.push_back(octets.size());
+            octets.append(n, static_cast<qsizetype>(std::strlen(n)) + 1);
+        }
+        ::closedir(d);
+#else
+        QDir d(dossier);
+        if (!d.exists())
+            return false;
+        for (const QString& n : d.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort)) {
+            debuts.push_back(octets.size());
+            octets.append(QFile::encodeName(n));
+            octets.append('\0');
+        }
+#endif
+        minuscules = octets;
+        char* m = minuscules.data();
+        for (qsizetype i = 0; i < minuscules.size(); ++i)
+            if (m[i] >= 'A' && m[i] <= 'Z')
+                m[i] = char(m[i] + 32);
+        return true;
+    }
+
+    // Of two names that differ only by case, the first in list order wins,
+    // as when the folder was searched in order.
+    void indexe_()
+    {
+        index.reserve(debuts.size());
+        for (const qsizetype debut : debuts) {
+            std::string_view cle = vue(minuscules, debut);
+            bool ascii = true;
+            for (const char c : cle)
+                if (static_cast<unsigned char>(c) >= 0x80)
+                    ascii = false;
+            if (!ascii) {
+                clesNonAscii.push_back(QFile::encodeName(cleSansCasse(nom(debut))).toStdString());
+                cle = clesNonAscii.back();
+            }
+            const auto [it, neuf] = index.emplace(cle, debut);
+            if (!neuf && compareListe(nom(debut), nom(it->second)) < 0)
+                it->second = debut;
+        }
+        indexe = true;
+    }
+
+    QString cherche(const QString& n)
+    {
+        if (!indexe)
+            indexe_();
+        const QByteArray cle = QFile::encodeName(cleSansCasse(n));
+        const auto it = index.find(std::string_view(cle.constData(), static_cast<size_t>(cle.size())));
+        return it == index.end() ? QString() : nom(it->second);
+    }
+};
+
+struct Listages {
+    int profondeur = 0;
+    qint64 pris = 0;
+    std::unordered_map<QString, Listage> dossiers;
+};
+
+Listages& listages()
+{
+    thread_local Listages l;
+    return l;
+}
+
+bool listeDossier(const QString& dossier, Listage& l)
+{
+    ++listages().pris;
+    return l.lit(dossier);
+}
+
+// The listing of `dossier` kept by the current operation (taken now when
+// needed), or null outside an operation or when the folder cannot be read.
+Listage* listageOperation(const QString& dossier)
+{
+    Listages& l = listages();
+    if (l.profondeur == 0)
+        return nullptr;
+    auto it = l.dossiers.find(dossier);
+    if (it == l.dossiers.end()) {
+        Listage nouveau;
+        if (!listeDossier(dossier, nouveau))
+            return nullptr;   // a folder that cannot be read is not remembered
+        it = l.dossiers.emplace(dossier, std::move(nouveau)).first;
+    }
+    return &it->second;
+}
+
+// The folder's own spelling of `nom`, or an empty text.
+QString nomSansCasse(const QString& dossier, const QString& nom)
+{
+    if (Listage* l = listageOperation(dossier))
+        return l->cherche(nom);
+    Listage l;
+    if (!listeDossier(dossier, l))
+        return QString();
+    return l.cherche(nom);
+}
+
+// ---------------------------------------------------------------- scratch folder
+
+QString& dossierBrouillon()
+{
+    static QString d;
+    return d;
+}
+
+// ---------------------------------------------------------------- temporary names
+
+// This workstation, as 8 hexadecimal digits: the same for every process of
+// this computer, different (in practice) from the other workstations of a
+// share.
+QString posteCourant()
+{
+    static const QString p = [] {
+        const QByteArray id = QSysInfo::machineHostName().toUtf8() + '|' + QSysInfo::machineUniqueId();
+        quint32 h = 2166136261u;   // FNV-1a
+        for (char c : id) {
+            h ^= static_cast<unsigned char>(c);
+            h *= 16777619u;
+        }
+        return QStringLiteral("%1").arg(h, 8, 16, QLatin1Char('0'));
+    }();
+    return p;
+}
+
+const QRegularExpression& motifTemporaire()
+{
+    static const QRegularExpression re(
+        QStringLiteral("^.+\\.~oka\\.([0-9a-f]{8})\\.([0-9]{1,10})\\.([0-9A-Za-z]{6}|complet)$"));
+    return re;
+}
+
+// libzip packs an archive into "<archive>.XXXXXX" and renames it at the end.
+const QRegularExpression& motifArchiveInterrompue()
+{
+    static const QRegularExpression re(QStringLiteral("^.+\\.zip\\.[0-9A-Za-z]{6}$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+QString alea6()
+{
+    static const char k[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    QString r(6, QLatin1Char('0'));
+    for (int i = 0; i < 6; ++i)
+        r[i] = QLatin1Char(k[QRandomGenerator::global()->bounded(62)]);
+    return r;
+}
+
+bool processusVivant(qint64 pid)
+{
+#ifdef Q_OS_UNIX
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
         return false;
-    // The buffered bytes are flushed here and checked: commit() alone puts a
-    // short file in place when the last flush fails (disk full, quota).
-    if (f.write(octets) != octets.size() || !f.flush()) {
-        f.cancelWriting();
+    if (pid == ::getpid())
+        return true;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+#else
+    Q_UNUSED(pid);
+    return true;   // unknown here: only the age decides
+#endif
+}
+
+qint64 processusCourant()
+{
+    return QCoreApplication::applicationPid();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- writes
+
+EcritureAtomique::EcritureAtomique(const QString& cible)
+    : cible_(cible)
+    , durable_(!estBrouillon(cible))
+{
+#ifdef Q_OS_UNIX
+    struct stat st;
+    const bool existe = ::stat(natif(cible).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    for (int essai = 0; essai < 16 && fd_ < 0; ++essai) {
+        temporaire_ = nomTemporaire(cible, alea6());
+        fd_ = ::open(natif(temporaire_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd_ < 0) {
+        temporaire_.clear();
+        return;
+    }
+    if (existe)
+        ::fchmod(fd_, st.st_mode & 07777);   // the file keeps its permissions
+#else
+    for (int essai = 0; essai < 16 && fd_ < 0; ++essai) {
+        temporaire_ = nomTemporaire(cible, alea6());
+        auto f = std::make_unique<QFile>(temporaire_);
+        if (f->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            fichier_ = std::move(f);
+            fd_ = 0;
+        }
+    }
+    if (fd_ < 0)
+        temporaire_.clear();
+#endif
+}
+
+EcritureAtomique::~EcritureAtomique()
+{
+    abandonne();
+}
+
+bool EcritureAtomique::ouverte() const
+{
+    return fd_ >= 0;
+}
+
+bool EcritureAtomique::ecrit(const char* donnees, qint64 taille)
+{
+    if (fd_ < 0 || echec_)
+        return false;
+#ifdef Q_OS_UNIX
+    if (!ecritTout(fd_, donnees, taille))
+        echec_ = true;
+#else
+    if (fichier_->write(donnees, taille) != taille)
+        echec_ = true;
+#endif
+    return !echec_;
+}
+
+void EcritureAtomique::abandonne()
+{
+    if (fd_ < 0)
+        return;
+#ifdef Q_OS_UNIX
+    ::close(fd_);
+    ::unlink(natif(temporaire_).constData());
+#else
+    fichier_->close();
+    fichier_.reset();
+    QFile::remove(temporaire_);
+#endif
+    fd_ = -1;
+}
+
+bool EcritureAtomique::termine()
+{
+    if (fd_ < 0 || echec_) {
+        abandonne();
         return false;
     }
-    return f.commit();
+#ifdef Q_OS_UNIX
+    bool ok = !durable_ || synchroniseDonnees(fd_);
+    ok = (::close(fd_) == 0) && ok;
+    fd_ = -1;
+    if (!ok) {
+        // The new data never got whole on the disk: the target is untouched.
+        ::unlink(natif(temporaire_).constData());
+        oublieListage(dossierDe(cible_));
+        return false;
+    }
+    const QByteArray tmp = natif(temporaire_), cible = natif(cible_);
+    if (!avecReprises([&] { return renommeSysteme(tmp, cible) == 0; })) {
+        if (existeSurDisque(cible_)) {
+            ::unlink(tmp.constData());   // the old file is whole and stays
+        } else {
+            // The target is missing (a share that replaces by "delete, then
+            // rename" failed half way): this file is the only whole copy. It
+            // is never deleted; it is kept under a name that the next sweep
+            // recognises and puts in place (BalayeTemporaires).
+            const QString garde = nomCopieComplete(cible_);
+            if (renommeSysteme(tmp, natif(garde)) == 0)
+                temporaire_ = garde;
+        }
+        oublieListage(dossierDe(cible_));
+        return false;
+    }
+    if (durable_)
+        synchroniseDossier(dossierDe(cible_));
+#else
+    bool ok = fichier_->flush();
+    fichier_->close();
+    ok = ok && fichier_->error() == QFileDevice::NoError;
+    fichier_.reset();
+    fd_ = -1;
+    std::error_code e;
+    if (ok)
+        std::filesystem::rename(std::filesystem::path(temporaire_.toStdWString()),
+                                std::filesystem::path(cible_.toStdWString()), e);
+    if (!ok || e) {
+        QFile::remove(temporaire_);
+        oublieListage(dossierDe(cible_));
+        return false;
+    }
+#endif
+    oublieListage(dossierDe(cible_));
+    return true;
+}
+
+bool ecritOctetsAtomique(const QString& chemin, const QByteArray& octets)
+{
+    EcritureAtomique e(chemin);
+    return e.ecrit(octets) && e.termine();
 }
 
 bool creeExclusif(const QString& chemin, const QByteArray& octets)
@@ -89,28 +588,192 @@ bool creeExclusif(const QString& chemin, const QByteArray& octets)
     QFile f(chemin);
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
-    const bool ok = f.write(octets) == octets.size() && f.flush();
+    oublieListage(dossierDe(chemin));
+    bool ok = f.write(octets) == octets.size() && f.flush();
+#ifdef Q_OS_UNIX
+    if (ok && !estBrouillon(chemin))
+        ok = synchroniseDonnees(f.handle());
+#endif
     f.close();
     if (!ok) {
         f.remove();
         return false;
     }
+#ifdef Q_OS_UNIX
+    if (!estBrouillon(chemin))
+        synchroniseDossier(dossierDe(chemin));
+#endif
     return true;
 }
+
+void rendDurable(const QString& chemin)
+{
+    oublieListage(dossierDe(chemin));
+    if (estBrouillon(chemin))
+        return;
+#ifdef Q_OS_UNIX
+    const int fd = ::open(natif(chemin).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        synchroniseDonnees(fd);
+        ::close(fd);
+    }
+    synchroniseDossier(dossierDe(chemin));
+#endif
+}
+
+bool remplaceFichier(const QString& source, const QString& cible)
+{
+    oublieListage(dossierDe(source));
+    oublieListage(dossierDe(cible));
+#ifdef Q_OS_UNIX
+    const QByteArray de = natif(source), vers = natif(cible);
+    if (!avecReprises([&] { return renommeSysteme(de, vers) == 0; }))
+        return false;
+    if (!estBrouillon(cible))
+        synchroniseDossier(dossierDe(cible));
+    return true;
+#else
+    std::error_code e;
+    std::filesystem::rename(std::filesystem::path(source.toStdWString()), std::filesystem::path(cible.toStdWString()), e);
+    return !e;
+#endif
+}
+
+bool supprimeFichier(const QString& chemin)
+{
+    oublieListage(dossierDe(chemin));
+    const QByteArray c = natif(chemin);
+    // A delete refused for a moment (the file open on another workstation)
+    // is tried again; a slot must never stay busy because of it.
+    return avecReprises([&] { return supprimeSysteme(c) == 0 || errno == ENOENT; });
+}
+
+void fixeAppelsSysteme(const AppelsSysteme& a)
+{
+    appels() = a;
+}
+
+void declareDossierBrouillon(const QString& dossier)
+{
+    dossierBrouillon() = dossier.isEmpty() ? QString() : avecSeparateurFinal(normaliseSeparateurs(dossier));
+}
+
+bool estBrouillon(const QString& chemin)
+{
+    const QString& b = dossierBrouillon();
+    return !b.isEmpty() && normaliseSeparateurs(chemin).startsWith(b);
+}
+
+// ---------------------------------------------------------------- leftovers
+
+QString nomTemporaire(const QString& cible, const QString& alea)
+{
+    return cible + QStringLiteral(".~oka.") + posteCourant() + QLatin1Char('.')
+        + QString::number(processusCourant()) + QLatin1Char('.') + alea;
+}
+
+QString nomCopieComplete(const QString& cible)
+{
+    return cible + QStringLiteral(".~oka.") + posteCourant() + QLatin1Char('.')
+        + QString::number(processusCourant()) + QStringLiteral(".complet");
+}
+
+bool estNomTemporaire(const QString& nom)
+{
+    return motifTemporaire().match(nom).hasMatch();
+}
+
+int BalayeTemporaires(const QString& dossier)
+{
+    // Inside an operation the folder's listing serves the lookups that follow.
+    Listage propre;
+    Listage* l = listageOperation(dossier);
+    if (!l) {
+        if (!listeDossier(dossier, propre))
+            return 0;
+        l = &propre;
+    }
+    QStringList noms;   // the few names that look like leftovers
+    for (const qsizetype debut : l->debuts) {
+        const std::string_view m = l->vue(l->minuscules, debut);
+        if (m.find(".~oka.") != std::string_view::npos || m.find(".zip.") != std::string_view::npos)
+            noms << l->nom(debut);
+    }
+    const QDateTime limite = QDateTime::currentDateTimeUtc().addSecs(-60);
+    int retires = 0;
+    for (const QString& n : std::as_const(noms)) {
+        const bool ecriture = n.contains(QLatin1String(".~oka."));
+        bool retirer = false;
+        if (ecriture) {
+            const QRegularExpressionMatch m = motifTemporaire().match(n);
+            if (!m.hasMatch())
+                continue;
+            if (m.captured(3) == QLatin1String("complet")) {
+                // A whole copy kept by a write whose rename failed: when its
+                // target is still missing, it is put in place.
+                const QString cible = dossier + n.left(n.indexOf(QLatin1String(".~oka.")));
+                if (!existeSurDisque(cible)) {
+                    if (renommeSysteme(natif(dossier + n), natif(cible)) == 0) {
+                        oublieListage(dossier);
+                        ++retires;
+                    }
+                    continue;
+                }
+            }
+            if (m.captured(1) == posteCourant() && !processusVivant(m.captured(2).toLongLong()))
+                retirer = true;   // written here by a process that is gone
+        } else if (!motifArchiveInterrompue().match(n).hasMatch()) {
+            continue;
+        }
+        const QFileInfo fi(dossier + n);
+        if (!fi.isFile())
+            continue;
+        if (!retirer && fi.lastModified().toUTC() >= limite)
+            continue;   // perhaps a write in progress on another workstation
+        if (supprimeFichier(dossier + n))
+            ++retires;
+    }
+    return retires;
+}
+
+// ---------------------------------------------------------------- names
 
 QString resoutNom(const QString& dossier, const QString& nom)
 {
     const QString exact = dossier + nom;
-    if (nom.isEmpty() || QFileInfo::exists(exact))
+    if (nom.isEmpty() || existeSurDisque(exact))
         return exact;
-    QDir d(dossier);
-    if (!d.exists())
-        return exact;
-    const QStringList entrees = d.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QString& e : entrees)
-        if (e.compare(nom, Qt::CaseInsensitive) == 0)
-            return dossier + e;
-    return exact;
+    const QString trouve = nomSansCasse(dossier, nom);
+    return trouve.isEmpty() ? exact : dossier + trouve;
+}
+
+OperationDossiers::OperationDossiers()
+{
+    ++listages().profondeur;
+}
+
+OperationDossiers::~OperationDossiers()
+{
+    Listages& l = listages();
+    if (--l.profondeur == 0)
+        l.dossiers.clear();
+}
+
+void oublieListage(const QString& dossier)
+{
+    Listages& l = listages();
+    if (!l.dossiers.empty())
+        l.dossiers.erase(dossier);
+}
+
+qint64 nombreListages()
+{
+    return listages().pris;
+}
+
+Synchronisations nombreSynchronisations()
+{
+    return {g_syncDonnees.load(), g_syncDossiers.load()};
 }
 
 QString resoutChemin(const QString& base, const QString& relatif)

@@ -6,6 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
+class QFile;
+
 namespace oka {
 
 // Windows-1252 <-> QString. A character without a Windows-1252 byte becomes '?'.
@@ -15,19 +20,147 @@ QByteArray vers1252(const QString& texte);
 // Reads a whole file. Returns false when it cannot be opened for reading.
 bool litOctets(const QString& chemin, QByteArray& octets);
 
-// Writes a whole file atomically (write beside, flush, rename): a crash, a
-// full disk or a pulled stick leaves the old file or the new one.
+// ---------------------------------------------------------------- writes
+//
+// Every write is atomic: the bytes go to a temporary file beside the target,
+// named "<target>.~oka.<workstation>.<process>.<random>" (nomTemporaire()),
+// which is then renamed over the target. A crash, a full disk or a pulled
+// stick leaves the old file or the new one, never half of either.
+//
+// Files holding the school's data (records, index, settings, archives) are
+// also durable: the data are synced to the disk before the rename and the
+// folder is synced after it, so that a power cut cannot leave an empty file.
+// Scratch files are never synced: every file inside the scratch folder (the
+// buffer of unpacked questionnaires, declared once at start-up by
+// declareDossierBrouillon) is thrown away at the next unpacking, and syncing
+// it would only cost time.
+
+// One atomic write, streamed: open, ecrit() as often as needed, then
+// termine(). Destroyed without termine(), the write is abandoned and its
+// temporary file removed; the target is untouched.
+class EcritureAtomique {
+public:
+    explicit EcritureAtomique(const QString& cible);
+    ~EcritureAtomique();
+    EcritureAtomique(const EcritureAtomique&) = delete;
+    EcritureAtomique& operator=(const EcritureAtomique&) = delete;
+
+    bool ouverte() const;
+    bool ecrit(const char* donnees, qint64 taille);
+    bool ecrit(const QByteArray& octets) { return ecrit(octets.constData(), octets.size()); }
+    // Syncs (unless scratch), renames over the target, syncs the folder.
+    // False when any step failed (the target is then untouched).
+    bool termine();
+    void abandonne();
+    bool durable() const { return durable_; }
+
+private:
+    QString cible_;
+    QString temporaire_;
+    int fd_ = -1;
+    bool echec_ = false;
+    bool durable_ = true;
+#ifndef Q_OS_UNIX
+    std::unique_ptr<QFile> fichier_;
+#endif
+};
+
+// Writes a whole file atomically (and durably, outside the scratch folder).
 bool ecritOctetsAtomique(const QString& chemin, const QByteArray& octets);
 
 // Creates a file only if no file of that name exists yet (exclusive
-// creation), writing `octets` into it. False when it already existed or
-// could not be created.
+// creation), writing `octets` into it (durably, outside the scratch folder).
+// False when it already existed or could not be created.
 bool creeExclusif(const QString& chemin, const QByteArray& octets);
+
+// For a file written in place by other means (an archive packed by the ZIP
+// library, which writes beside and renames itself): syncs its data and its
+// folder, unless it is scratch, and drops the folder's listing.
+void rendDurable(const QString& chemin);
+
+// Puts the file `source` in the place of `cible` in one rename (the old
+// file stays whole until then), trying again for a few seconds when a share
+// refuses for a moment; the folder is synced after it unless it is scratch.
+// For a file written beside by other means (an archive packed beside, an
+// export streamed beside, a download). False when the rename failed.
+bool remplaceFichier(const QString& source, const QString& cible);
+
+// Deletes a file, trying again for a few seconds when the system refuses
+// (a file held open on another workstation of a share). True when no file of
+// that name is left.
+bool supprimeFichier(const QString& chemin);
+
+// The system calls that a share makes fail for a moment, and how long they
+// are tried again. Empty functions: the system's own. For the tests.
+struct AppelsSysteme {
+    std::function<int(const char*, const char*)> renomme;
+    std::function<int(const char*)> supprime;
+    int reprisesMs = 3000;
+};
+void fixeAppelsSysteme(const AppelsSysteme& appels);
+
+// The scratch folder (ends with '/'); an empty text declares none. Files
+// written inside it are not synced.
+void declareDossierBrouillon(const QString& dossier);
+bool estBrouillon(const QString& chemin);
+
+// ---------------------------------------------------------------- leftovers
+
+// The temporary name a write of `cible` by this process uses (the random
+// part given).
+QString nomTemporaire(const QString& cible, const QString& alea);
+// The name under which a whole new copy is kept when its final rename kept
+// failing while the target was missing: "<target>.~oka.<workstation>.<pid>.complet".
+QString nomCopieComplete(const QString& cible);
+// True for a name of either pattern (a bare file name).
+bool estNomTemporaire(const QString& nom);
+
+// Removes the temporary files that interrupted writes left in `dossier`:
+// those of this workstation whose process no longer runs, at once, and any
+// older than a minute (another workstation's write in progress is younger
+// and left alone). A whole copy kept by a failed rename (nomCopieComplete)
+// whose target is missing is put in place instead. Also the leftovers of an
+// interrupted archive packing ("<name>.zip.XXXXXX") older than a minute.
+// Returns how many were removed or put in place.
+int BalayeTemporaires(const QString& dossier);
+
+// ---------------------------------------------------------------- names
 
 // `dossier` ends with '/'. Returns the path of `nom` inside it, matched
 // without regard to case (exact match first); when nothing matches, the
 // dossier followed by `nom` as given.
+//
+// The exact name is tried first, by itself. Only a name that is not there
+// as given makes the folder listed: once per lookup outside an operation,
+// once per operation inside one (OperationDossiers).
 QString resoutNom(const QString& dossier, const QString& nom);
+
+// One operation (filling the names grid, a start-up, an export): while an
+// instance lives on this thread, each folder is listed at most once for the
+// lookups of resoutNom, and listed again after a write of this layer into it
+// (write, exclusive creation, deletion). Between operations another
+// workstation may have changed the folder, so every listing is dropped when
+// the outermost operation ends. Operations nest.
+class OperationDossiers {
+public:
+    OperationDossiers();
+    ~OperationDossiers();
+    OperationDossiers(const OperationDossiers&) = delete;
+    OperationDossiers& operator=(const OperationDossiers&) = delete;
+};
+
+// Drops the listing of `dossier` kept by the current operation (for a
+// folder written by other means than this layer).
+void oublieListage(const QString& dossier);
+// How many folder listings this thread has taken so far (for the tests).
+qint64 nombreListages();
+// How many data syncs and folder syncs this process has asked for so far
+// (for the tests).
+struct Synchronisations {
+    qint64 donnees = 0;
+    qint64 dossiers = 0;
+};
+Synchronisations nombreSynchronisations();
 
 // Full path resolution: each component after `base` is matched without
 // regard to case. `relatif` may hold '/' or '\\'.

@@ -5,8 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <filesystem>
-#include <system_error>
 
 namespace oka {
 
@@ -27,11 +25,7 @@ bool RemplaceActualiseur(const Contexte& ctx)
     // The old updater under whatever case it has on disk, else the platform name.
     const QString a = resoutNom(ctx.dossierApplication, NomExecutable(QStringLiteral("Actualiseur")));
     const QString cible = QFileInfo(a).isFile() ? a : ctx.dossierApplication + NomExecutable(QStringLiteral("Actualiseur"));
-    // std::filesystem::rename replaces an existing target in one step on
-    // every platform (MoveFileEx with replacement on Windows).
-    std::error_code e;
-    std::filesystem::rename(QFile::encodeName(b).toStdString(), QFile::encodeName(cible).toStdString(), e);
-    return !e;
+    return remplaceFichier(b, cible);
 }
 
 } // namespace oka

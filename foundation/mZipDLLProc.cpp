@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <deque>
 #include <zip.h>
@@ -103,27 +102,24 @@ bool demandeMotDePasse(QByteArray& motDePasse)
 enum class Copie { Ecrite, LectureImpossible, EcritureImpossible };
 
 // Copies an open entry into `cible` through a file written beside it and
-// renamed at the end: a failure leaves no partial file under the name.
+// renamed at the end: a failure leaves no partial file under the name. The
+// buffer folder is scratch: its files are not synced (see EcritureAtomique).
 Copie copieEntree(zip_file_t* f, const QString& cible)
 {
-    QSaveFile sortie(cible);
-    if (!sortie.open(QIODevice::WriteOnly))
+    EcritureAtomique sortie(cible);
+    if (!sortie.ouverte())
         return Copie::EcritureImpossible;
     QByteArray tampon(64 * 1024, Qt::Uninitialized);
     for (;;) {
         const zip_int64_t lu = zip_fread(f, tampon.data(), static_cast<zip_uint64_t>(tampon.size()));
-        if (lu < 0) {
-            sortie.cancelWriting();
-            return Copie::LectureImpossible;
-        }
+        if (lu < 0)
+            return Copie::LectureImpossible;   // abandoned with `sortie`
         if (lu == 0)
             break;
-        if (sortie.write(tampon.constData(), lu) != lu) {
-            sortie.cancelWriting();
+        if (!sortie.ecrit(tampon.constData(), lu))
             return Copie::EcritureImpossible;
-        }
     }
-    return sortie.commit() ? Copie::Ecrite : Copie::EcritureImpossible;
+    return sortie.termine() ? Copie::Ecrite : Copie::EcritureImpossible;
 }
 
 Copie copieEtFerme(zip_file_t* f, const QString& cible)
@@ -511,6 +507,7 @@ int compresse(ccZip& zip, const OptionsZip& o, const QString& motif)
         zip_discard(za);
         return EcritureImpossible;
     }
+    rendDurable(zip.Name());   // an archive holds the school's data
     return code;
 }
 

@@ -30,11 +30,7 @@
 #include <QRadioButton>
 #include <QKeyEvent>
 #include <QVBoxLayout>
-#include <filesystem>
-#include <system_error>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace oka {
 
@@ -58,31 +54,6 @@ QString nomIndexe(const char* nom, int i)
     return QString::fromLatin1(nom) + QLatin1Char('(') + QString::number(i) + QLatin1Char(')');
 }
 
-std::filesystem::path cheminFs(const QString& p)
-{
-    return std::filesystem::path(QFile::encodeName(p).toStdString());
-}
-
-// Data synced to the disk before a rename puts the file in place.
-bool synchronise(const QString& chemin)
-{
-    const int fd = ::open(QFile::encodeName(chemin).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-void synchroniseDossier(const QString& dossier)
-{
-    const int fd = ::open(QFile::encodeName(dossier).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // The fields of the sheet text use CR LF; the box shows plain line breaks.
 QString pourAffichage(QString t)
 {
@@ -104,18 +75,12 @@ bool RemplaceArchiveParTampon(const Contexte& ctx, const QString& nomArchive)
     QByteArray octets;
     const bool lisible = QFileInfo(nouvelle).isFile()
         && ccZip::LitEntree(nouvelle, QStringLiteral("questions.txt"), octets) == 0;
-    if (!lisible || !synchronise(nouvelle)) {
+    // (The ZIP layer has synced the archive it packed.)
+    if (!lisible || !remplaceFichier(nouvelle, cible)) {
         if (QFileInfo(nouvelle).isFile())
             QFile::remove(nouvelle);
         return false;
     }
-    std::error_code ec;
-    std::filesystem::rename(cheminFs(nouvelle), cheminFs(cible), ec);
-    if (ec) {
-        QFile::remove(nouvelle);
-        return false;
-    }
-    synchroniseDossier(ctx.dossierExercices);
     return true;
 }
 

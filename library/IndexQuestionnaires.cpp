@@ -8,29 +8,10 @@
 #include "Questionnaire.h"
 
 #include <QFile>
-#include <filesystem>
-#include <system_error>
 
 namespace oka {
 
 namespace {
-
-std::filesystem::path cheminFs(const QString& p)
-{
-#ifdef Q_OS_WIN
-    return std::filesystem::path(p.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(p).toStdString());
-#endif
-}
-
-// Replaces `cible` by `source` in one rename (the old file stays until then).
-bool remplace(const QString& source, const QString& cible)
-{
-    std::error_code ec;
-    std::filesystem::rename(cheminFs(source), cheminFs(cible), ec);
-    return !ec;
-}
 
 // The lines of a record text (each ended by CR LF), blank ones included.
 QStringList lignesDe(const QString& texte)
@@ -106,7 +87,7 @@ bool MajIndex(const Contexte& ctx, const QString& code, const QString& nomArchiv
         }
     }
     const QString tmp = cheminIndexTmp(ctx);
-    return EcritFichier(tmp, sortie) && remplace(tmp, index);
+    return EcritFichier(tmp, sortie) && remplaceFichier(tmp, index);
 }
 
 bool ReconstruitIndex(const Contexte& ctx, const Progression& progression)

@@ -609,9 +609,19 @@ void wsPDF::ecritPages(int P)
         if (k - 1 < static_cast<int>(liens_.size()) && !liens_[k - 1].empty()) {
             QByteArray annotations = "/Annots [";
             for (const Lien& l : liens_[k - 1]) {
+                // A target "#page=N" (N a page of this document) is a link
+                // inside the document; anything else a web address. Pages
+                // are written in order, so page N is object numero - k + N.
+                QByteArray action = "/A <</S /URI /URI (" + pdf::echappe(pdf::en1252(l.uri)) + ")>>";
+                if (l.uri.startsWith(QLatin1String("#page="))) {
+                    bool ok = false;
+                    const int cible = l.uri.mid(6).toInt(&ok);
+                    if (ok && cible >= 1 && cible <= N)
+                        action = "/Dest [" + ref(numero - k + cible) + " /Fit]";
+                }
                 annotations += "<</Type /Annot /Subtype /Link /Rect [" + court(l.x) + " " + court(l.y) + " "
                     + court(l.x + l.largeur) + " " + court(l.y - l.hauteur) + "] /Border [0 0 0] "
-                    + "/A <</S /URI /URI (" + pdf::echappe(pdf::en1252(l.uri)) + ")>>>>" + kCRLF;
+                    + action + ">>" + kCRLF;
             }
             annotations += "]";
             ajouteLigne(b, annotations);

@@ -136,6 +136,8 @@ public:
     double PDFImageHeight(const QString& fichier);
     void PDFImage(const QString& fichier, double x, double y, double w, double h,
                   const QString& lien = QString());
+    // `lien` (or `texte` when `lien` is empty) is a web address, or
+    // "#page=N" for page N of this document.
     void PDFLink(double x, double y, const QString& texte, const QString& lien);
     void PDFSetBookmark(const QString& titre, int niveau = 0, double y = -1);
 

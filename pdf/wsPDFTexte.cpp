@@ -381,7 +381,7 @@ void wsPDF::PDFCell(const QString& texte, double x, double y, double w, double h
         }
         if (c == ' ')
             sep = i;
-        l = arrondi(static_cast<double>(l) + table[c] * s / 1000.0);
+        l = arrondi(static_cast<double>(l) + static_cast<double>(table[c]) * s / 1000.0);
         if (l <= limite) {
             ++i;
             continue;

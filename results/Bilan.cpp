@@ -366,6 +366,10 @@ void Bilan::exporteGeneral()
                      Boutons::Ok);
         return;
     }
+    if (r == ResultatExport::Illisible) {
+        ui().message(this, windowTitle(), EchecLectureEtablissement(), Icone::Avertissement, Boutons::Ok);
+        return;
+    }
     if (ui().message(this, windowTitle(), QuestionOuvrirCSV(kNomGeneral, ctx_.dossierDocuments), Icone::Question,
                      Boutons::OuiNon)
         == Reponse::Oui)

@@ -9,6 +9,7 @@
 #include "NombresVB.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <cstdio>
 #include <QSet>
@@ -597,6 +598,13 @@ QString QuestionOuvrirCSV(const QString& nomFichier, const QString& dossier)
                          "tableur à l'avant plan.)");
 }
 
+QString EchecLectureEtablissement()
+{
+    return QStringLiteral("Les bilans n'ont pas pu être lus en entier : le dossier de l'établissement n'est plus "
+                          "accessible.\nL'export n'a pas été fait. Vérifiez que le dossier de l'établissement est "
+                          "accessible, puis recommencez.");
+}
+
 QString EchecEcriture(const QString& nomFichier, const QString& dossier)
 {
     return QStringLiteral("Le fichier ") + nomFichier + QStringLiteral(" n'a pas pu être écrit dans le dossier\n")
@@ -1023,6 +1031,8 @@ struct TableDetail {
 
 ResultatExport ExportGeneral(const Contexte& ctx, const QString& sep, const QString& chemin)
 {
+    if (!DossierExiste(ctx.dossierEtablissement))
+        return ResultatExport::Illisible;
     const QStringList fichiers = listeFichiers(ctx.dossierEtablissement, QStringLiteral("*elv.txt"));
     if (fichiers.isEmpty())
         return ResultatExport::AucunBilan;
@@ -1055,8 +1065,15 @@ ResultatExport ExportGeneral(const Contexte& ctx, const QString& sep, const QStr
             g = groupes.insert(gg, conv.converti(vers1252(NomGroupeBilan(ctx, gg))));
         const QByteArray groupe = g.value();
         eleve.clear();
-        if (!litOctets(ctx.dossierEtablissement + nomFichier, octets))
-            continue;
+        if (!litOctets(ctx.dossierEtablissement + nomFichier, octets)) {
+            // A pupil deleted meanwhile is left out; a folder that stopped
+            // answering makes an export without some pupils: none is made.
+            if (DossierExiste(ctx.dossierEtablissement) && !QFileInfo::exists(ctx.dossierEtablissement + nomFichier))
+                continue;
+            fichier.close();
+            QFile::remove(temporaire);
+            return ResultatExport::Illisible;
+        }
         const char* d = octets.constData();
         const size_t n = size_t(octets.size());
         size_t debut = 0;
@@ -1194,7 +1211,7 @@ ResultatExport ExportGeneral(const Contexte& ctx, const QString& sep, const QStr
     bool ok = s.ok() && fichier.flush();
     fichier.close();
     ok = ok && fichier.error() == QFileDevice::NoError
-        && std::rename(QFile::encodeName(temporaire).constData(), QFile::encodeName(chemin).constData()) == 0;
+        && remplaceFichier(temporaire, chemin);
     if (!ok) {
         QFile::remove(temporaire);
         return ResultatExport::Echec;

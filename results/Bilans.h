@@ -195,11 +195,16 @@ QString RangeeGenerale(const QString& groupe, const QString& eleve, const QStrin
 // LF line ends, atomically. False when the file could not be written.
 bool EcritCSV(const QString& chemin, const QStringList& rangees);
 
-enum class ResultatExport { AucunBilan, Ecrit, Echec };
+// Illisible: the establishment folder could not be read whole (a share that
+// went away); nothing is written and the previous export stays.
+enum class ResultatExport { AucunBilan, Ecrit, Echec, Illisible };
 // The general export of every pupil file of the establishment folder into
 // `chemin` with separator `sep`. Streams the file: memory stays small
 // whatever the number of entries. Pending window events run every 256 files.
+// A pupil file deleted meanwhile is left out.
 ResultatExport ExportGeneral(const Contexte& ctx, const QString& sep, const QString& chemin);
+// The message when the establishment folder could not be read whole.
+QString EchecLectureEtablissement();
 
 // The question asked after an export.
 QString QuestionOuvrirCSV(const QString& nomFichier, const QString& dossier);

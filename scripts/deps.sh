@@ -2,6 +2,8 @@
 # Installs the Debian packages OKA6 needs to build, run and test, when any is
 # missing. Idempotent. Uses sudo when not root; without it, names the missing
 # packages and stops.
+#   scripts/deps.sh          what the build, the program and the tests need
+#   scripts/deps.sh --fuzz   Clang and libFuzzer, for scripts/fuzz.sh
 set -euo pipefail
 
 paquets=(
@@ -14,6 +16,11 @@ paquets=(
   xvfb xauth
   openbox xdotool x11-utils
 )
+# scripts/fuzz.sh alone needs Clang and its libFuzzer runtime: the normal
+# build needs only GCC.
+if [ "${1:-}" = --fuzz ]; then
+  paquets=(clang libclang-rt-dev)
+fi
 
 manquants=()
 for p in "${paquets[@]}"; do

@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace oka {
@@ -96,10 +97,12 @@ void PlaqueNom::paintEvent(QPaintEvent*)
         p.setPen(QColor(96, 96, 160));
         p.drawRect(r);
     }
-    p.setPen(texte_);
-    p.setFont(font());
-    p.drawText(r.adjusted(8, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
-               fontMetrics().elidedText(text(), Qt::ElideRight, r.width() - 12));
+    if (!text().isEmpty()) {   // most plates of a group are free: nothing to lay out
+        p.setPen(texte_);
+        p.setFont(font());
+        p.drawText(r.adjusted(8, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, r.width() - 12));
+    }
     // The plate that has the focus: a frame of two pixels inside its border.
     if (hasFocus()) {
         p.setPen(QPen(texte_, 2, Qt::SolidLine));
@@ -366,22 +369,24 @@ bool Choix_Eleve::demarre()
                      Icone::Avertissement, Boutons::Ok);
         return false;
     }
+    // The whole start-up is one operation on the folders: each is listed at
+    // most once for the case-insensitive lookups (and again after a write).
+    OperationDossiers operation;
     // 2-3. Product code and folders.
     ctx_.codeProduit = QStringLiteral("OKA6");
     if (!ResoutDossiers(ctx_))
         return false;
+    // What interrupted writes left behind.
+    BalayeDossiers(ctx_);
     // 4-6. Pictures and title.
     ImagesBoutons(this, ctx_);
     const QString changer = resoutNom(ctx_.dossierRessources, QStringLiteral("btn_changer.gif"));
-    QPixmap p;
-    if (QFileInfo(changer).isFile() && p.load(changer))
-        changer_->setImage(p);
+    if (QFileInfo(changer).isFile())
+        changer_->setImageDifferee(changer);
     setWindowTitle(titre());
-    IconePrincipale(this, ctx_);
-    QPixmap logo;
     const QString fLogo = resoutNom(ctx_.dossierRessources, QStringLiteral("LogoLRD.gif"));
-    if (QFileInfo(fLogo).isFile() && logo.load(fLogo))
-        logo_->setImage(logo);
+    if (QFileInfo(fLogo).isFile())
+        logo_->setImageDifferee(fLogo);
     // 7-8. Older pupil data.
     const QString questionConversion = QStringLiteral(
         "Une mise à jour des bases élèves et bilans va être effectuée.\n\n"
@@ -409,11 +414,13 @@ bool Choix_Eleve::demarre()
         return false;
     if (!conversion(QStringLiteral("00_grp.txt"), &ConvertitFormatIntermediaire))
         return false;
-    // 9. The about box for two seconds.
-    auto* apropos = new frmSplash(ctx_, 2000, this);
-    apropos->setAttribute(Qt::WA_DeleteOnClose);
-    apropos->setModal(false);
-    ui().montre(apropos);
+    // 9. The about box for two seconds. It is built and shown just after the
+    // sign-in window has been painted for the first time (it covers that
+    // window, which a pupil sees a few milliseconds sooner: building the box
+    // costs about a tenth of a start), or after 300 ms when no paint comes;
+    // the window's icon is set at the same moment.
+    aproposAttendu_ = true;
+    QTimer::singleShot(300, this, &Choix_Eleve::montreAPropos);
     // 10-16.
     reinitialise();
     return true;
@@ -473,6 +480,9 @@ void Choix_Eleve::setCodeSelectionne(const QString& code)
 
 void Choix_Eleve::RemplitGrille()
 {
+    // One listing of the establishment folder for the 36 slots, not one per
+    // free slot; another workstation's changes are seen at the next filling.
+    OperationDossiers operation;
     for (int i = 0; i <= DERNIER_EMPLACEMENT; ++i) {
         PlaqueNom* p = plaques_[i];
         p->setText(QString());
@@ -491,6 +501,7 @@ void Choix_Eleve::RemplitGrille()
 
 void Choix_Eleve::Rafraichit()
 {
+    OperationDossiers operation;
     // Each button's visibility is set once, never hidden then shown again:
     // hiding the control that has the focus hands the focus to the next one,
     // and the window refreshes after every key, so a button reached with Tab
@@ -650,6 +661,12 @@ void Choix_Eleve::fermeSaisie()
             eleve_ = -1;
             fichierEleve_.clear();
         }
+    } else if (fin == FinSaisie::EchecSuppression) {
+        ui().message(this, titre(),
+                     QStringLiteral("La fiche de cet élève n'a pas pu être effacée. Vérifiez que le dossier de "
+                                    "l'établissement est accessible en écriture."),
+                     Icone::Avertissement, Boutons::Ok);
+        RemplitGrille();
     }
     plaques_[slot]->setAccessibleName(plaques_[slot]->text());
 }
@@ -813,8 +830,25 @@ void Choix_Eleve::changer()
     if (!AccesEleve())
         return;
     const int i = eleve_;
+    // The record is read again now; one that has gone (deleted on another
+    // workstation) or did not read (a share that stopped answering) is not
+    // written: a record without its name would take the slot, and one
+    // written from nothing would lose the pupil's results.
+    const QString t = FichierExiste(fichierEleve_) ? ChargeFichier(fichierEleve_) : QString();
+    if (t.isEmpty()) {
+        ui().message(this, titre(),
+                     QStringLiteral("La fiche de l'élève n'a pas pu être lue. Vérifiez que le dossier de "
+                                    "l'établissement est accessible, puis recommencez."),
+                     Icone::Avertissement, Boutons::Ok);
+        // The grid shows what the folder holds now; the selection goes, so
+        // that an emptied plate is not taken for a new pupil's.
+        eleve_ = -1;
+        fichierEleve_.clear();
+        RemplitGrille();
+        Rafraichit();
+        return;
+    }
     plaques_[i]->setProperty("tag", QString());
-    const QString t = ChargeFichier(fichierEleve_);
     if (!EcritFichier(fichierEleve_, EcritCle(QStringLiteral("[_AFA]"), t, QString())))
         ui().message(this, titre(),
                      QStringLiteral("La fiche de l'élève n'a pas pu être enregistrée. Vérifiez que le dossier de "
@@ -965,6 +999,26 @@ void Choix_Eleve::afficheNomGroupe()
             break;
     }
     nomGroupe_->setFont(f);
+}
+
+void Choix_Eleve::paintEvent(QPaintEvent* e)
+{
+    QDialog::paintEvent(e);
+    if (aproposAttendu_)
+        QMetaObject::invokeMethod(this, &Choix_Eleve::montreAPropos, Qt::QueuedConnection);
+}
+
+void Choix_Eleve::montreAPropos()
+{
+    if (!aproposAttendu_ || arrete_)
+        return;
+    aproposAttendu_ = false;
+    // The window's icon too: nothing shows it before the window is there.
+    IconePrincipale(this, ctx_);
+    auto* apropos = new frmSplash(ctx_, 2000, this);
+    apropos->setAttribute(Qt::WA_DeleteOnClose);
+    apropos->setModal(false);
+    ui().montre(apropos);
 }
 
 void Choix_Eleve::reject()

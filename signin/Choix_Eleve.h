@@ -112,9 +112,11 @@ protected:
     void reject() override;
     bool eventFilter(QObject* o, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     void construit();
+    void montreAPropos();
     void clicPlaque(int i);
     void survolPlaque(int i);
     void clicDroitPlaque(int i);
@@ -151,6 +153,7 @@ private:
     int saisieOuverte_ = -1;   // slot under the name entry, -1 when hidden
     QString lectureAffichee_;  // what the reading display last unpacked
     bool arrete_ = false;
+    bool aproposAttendu_ = false;   // the start-up's about box, shown after the first paint
 
     QFrame* support_ = nullptr;
     QLabel* nomGroupe_ = nullptr;

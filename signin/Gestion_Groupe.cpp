@@ -37,6 +37,10 @@ namespace {
 
 const QString kSuffixe = QStringLiteral(" - Gestion du groupe");
 const QString kEnregistre = QStringLiteral("Modifications enregistrées !");
+const QString kIllisible = QStringLiteral(
+    "Les réglages de ce groupe n'ont pas pu être lus à l'ouverture de la fenêtre "
+    "(le dossier de l'établissement était peut-être inaccessible).\n"
+    "Rien n'a été enregistré : fermez cette fenêtre, vérifiez le dossier de l'établissement, puis rouvrez-la.");
 const QString kEchec = QStringLiteral("Les modifications n'ont pas pu être enregistrées.\n"
                                       "Vérifiez que le dossier de l'établissement est accessible, "
                                       "puis cliquez de nouveau sur Appliquer.");
@@ -388,6 +392,9 @@ void Gestion_Groupe::construit()
 void Gestion_Groupe::charge()
 {
     const QString t = ChargeFichier(CheminGroupe(ctx_, groupe_));
+    // A group record always holds its name and settings: an empty text is a
+    // record that could not be read (a share that stopped answering).
+    lu_ = !t.isEmpty();
     nom_->setText(LitCle(QStringLiteral("[NOM]"), t));
     motPasse_->setChecked(ValEntier(LitCle(QStringLiteral("[MOT_PASSE_ELEVE]"), t)) != 0);
     abandon_->setChecked(ValEntier(LitCle(QStringLiteral("[ABANDON]"), t)) != 0);
@@ -527,12 +534,15 @@ void Gestion_Groupe::supprimeMotsPasse()
     int n = 0;
     {
         Sablier sablier;
+        OperationDossiers operation;   // one listing for the 36 slots
         for (int s = 0; s <= DERNIER_EMPLACEMENT; ++s) {
             const QString chemin = CheminEleve(ctx_, groupe_, s);
             if (!FichierExiste(chemin))
                 continue;
             const QString t = ChargeFichier(chemin);
-            if (LitCle(QStringLiteral("[_MOP]"), t).isEmpty())
+            // A record that did not read is left alone: writing it back would
+            // lose the pupil's name and results.
+            if (t.isEmpty() || LitCle(QStringLiteral("[_MOP]"), t).isEmpty())
                 continue;
             // Only the passwords actually removed are counted.
             if (EcritFichier(chemin, EcritCle(QStringLiteral("[_MOP]"), t, QString())))
@@ -544,6 +554,12 @@ void Gestion_Groupe::supprimeMotsPasse()
 
 void Gestion_Groupe::applique()
 {
+    // Fields that were never read must not be written over the real record
+    // and book selection once the share answers again.
+    if (!lu_) {
+        ui().message(this, windowTitle(), kIllisible, Icone::Avertissement, Boutons::Ok);
+        return;
+    }
     const QString cheminGroupe = CheminGroupe(ctx_, groupe_);
     QString t = ChargeFichier(cheminGroupe);
     t = EcritCle(QStringLiteral("[NOM]"), t, sansBlancs(nom_->text()));
@@ -559,8 +575,7 @@ void Gestion_Groupe::applique()
         for (int i = 0; i < triee_->count(); ++i)
             archives << triee_->item(i)->text();
         if (archives.isEmpty()) {
-            if (QFile::exists(cheminSelection))
-                ecrit = QFile::remove(cheminSelection);
+            ecrit = supprimeFichier(cheminSelection);
         } else {
             ecrit = EcritFichier(cheminSelection, TexteSelection(masqueCoche(), archives));
         }

@@ -84,6 +84,7 @@ private:
     Contexte& ctx_;
     int groupe_ = 0;
     bool triAuteur_ = false;   // the layout of the available list as last filled
+    bool lu_ = false;          // the group record was read when the window loaded
 
     QLineEdit* nom_ = nullptr;                 // Saisie_NomGroupe
     QCheckBox* motPasse_ = nullptr;            // Coche_mop

@@ -48,8 +48,11 @@ Groupe ChargeGroupe(const Contexte& ctx, int groupe)
 {
     const QString chemin = CheminGroupe(ctx, groupe);
     if (!FichierExiste(chemin)) {
-        EcritFichier(chemin, QStringLiteral("[NOM]Groupe") + StrVB(groupe + 1)
-                                 + QStringLiteral("\r\n[MOT_PASSE_ELEVE]0\r\n[NBP]000\r\n[ABANDON]0\r\n"));
+        // Created only where no record exists: a share that was briefly
+        // unreachable when it was looked for must not cost the group its
+        // settings when it answers again.
+        creeExclusif(chemin, vers1252(QStringLiteral("[NOM]Groupe") + StrVB(groupe + 1)
+                                      + QStringLiteral("\r\n[MOT_PASSE_ELEVE]0\r\n[NBP]000\r\n[ABANDON]0\r\n")));
         // The first pupil is written only where no record exists: a group
         // record that was lost must not cost slot 00 its pupil and results.
         creeExclusif(CheminEleve(ctx, groupe, 0), vers1252(EnregistrementEleve(QStringLiteral("Utilisateur 1"))));
@@ -75,20 +78,27 @@ FinSaisie FermeSaisieNom(const Contexte& ctx, int groupe, int emplacement, const
 {
     const QString chemin = CheminEleve(ctx, groupe, emplacement);
     const bool existe = FichierExiste(chemin);
-    QString t = existe ? ChargeFichier(chemin) : QStringLiteral("[_NOM]\r\n[_AFA]\r\n[_MOP]\r\n");
+    const QString lu = existe ? ChargeFichier(chemin) : QString();
+    QString t = existe ? lu : QStringLiteral("[_NOM]\r\n[_AFA]\r\n[_MOP]\r\n");
     const QString nom = LitCle(QStringLiteral("[_NOM]"), t);
     bool blancs = true;
     for (QChar c : texte)
         if (c != QLatin1Char(' '))
             blancs = false;
     if (!blancs) {
+        // A record that exists but did not read (a share that stopped
+        // answering) is not written over: its results would be lost. One
+        // that was not found is created only where no record exists yet.
+        if (existe && lu.isEmpty())
+            return FinSaisie::Inchange;
         t = EcritCle(QStringLiteral("[_NOM]"), t, texte);
-        EcritFichier(chemin, t);
+        if (!(existe ? EcritFichier(chemin, t) : creeExclusif(chemin, vers1252(t))))
+            return FinSaisie::Inchange;
         return FinSaisie::Ecrit;
     }
     if (texte.isEmpty() || nom == MARQUEUR_OCCUPE) {
-        if (existe)
-            SupprimeEleve(ctx, groupe, emplacement);
+        if (existe && !SupprimeEleve(ctx, groupe, emplacement))
+            return FinSaisie::EchecSuppression;
         return FinSaisie::Supprime;
     }
     return FinSaisie::Inchange;
@@ -96,10 +106,7 @@ FinSaisie FermeSaisieNom(const Contexte& ctx, int groupe, int emplacement, const
 
 bool SupprimeEleve(const Contexte& ctx, int groupe, int emplacement)
 {
-    const QString chemin = CheminEleve(ctx, groupe, emplacement);
-    if (!QFile::exists(chemin))
-        return true;
-    return QFile::remove(chemin);
+    return supprimeFichier(CheminEleve(ctx, groupe, emplacement));
 }
 
 } // namespace oka

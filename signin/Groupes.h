@@ -36,7 +36,9 @@ QString EnregistrementEleve(const QString& nom);
 bool ReserveEmplacement(const Contexte& ctx, int groupe, int emplacement);
 
 // What closing a name entry did.
-enum class FinSaisie { Ecrit, Supprime, Inchange };
+// A delete that failed (after the retries of the file layer) is reported as
+// such: the record still holds the busy marker and the slot is not free.
+enum class FinSaisie { Ecrit, Supprime, Inchange, EchecSuppression };
 // Closes a name entry over a slot (the grid has been reloaded by the caller):
 // a typed name is written; an exactly empty text, or a slot still holding the
 // busy marker, deletes the record; blanks over an existing name change nothing.

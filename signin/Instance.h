@@ -1,6 +1,5 @@
 // Refuses a second running copy of the program on this computer (for this
-// user). A copy that crashed leaves a lock that the next start recognises as
-// stale and takes over.
+// user). A copy that crashed holds nothing: the next start runs.
 #pragma once
 
 #include <QString>
@@ -19,7 +18,12 @@ public:
     static QString dossierVerrou();
 
 private:
+    QString chemin_;
+#ifdef Q_OS_UNIX
+    int fd_ = -1;
+#else
     std::unique_ptr<QLockFile> verrou_;
+#endif
 };
 
 } // namespace oka

@@ -80,9 +80,11 @@ void Travaille(Choix_Eleve& fenetre)
     if (!FichierExiste(fichier) && nouveau.isEmpty() && ligne.isEmpty())
         return;   // nothing to record for a pupil who has gone
     if (FichierExiste(fichier)) {
+        // A pupil file always holds the pupil's name: one that reads empty
+        // did not read (the share stopped answering) and is not written over.
         const QString ancien = ChargeFichier(fichier);
         const QString texte = FicheApresTravail(ancien, nouveau, ligne);
-        ecrit = texte == ancien || EcritFichier(fichier, texte);
+        ecrit = !ancien.isEmpty() && (texte == ancien || EcritFichier(fichier, texte));
     }
     if (!ecrit) {
         const QString& texte = !ligne.isEmpty() ? kEchecResultat : code.isEmpty() ? kEchecChoix : kEchecFiche;

@@ -6,10 +6,43 @@
 #include "Interaction.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStyleFactory>
 #include <QTranslator>
+
+#include <cstdio>
+
+namespace {
+
+// OKA_FIN_A_L_AFFICHAGE set (to anything but empty): the program prints
+// "affichee" on its standard output and ends as soon as the sign-in window
+// has been painted once. This is how the start-up time is measured (the
+// benchmark starts the real program on the offscreen platform and times it
+// to that line); nothing of the ending (update reminder, updater swap) runs.
+class FinALAffichage : public QObject {
+public:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && !fait_) {
+            fait_ = true;
+            QMetaObject::invokeMethod(
+                qApp, [] {
+                    std::fputs("affichee\n", stdout);
+                    std::fflush(stdout);
+                    QCoreApplication::exit(0);
+                },
+                Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    bool fait_ = false;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -39,6 +72,9 @@ int main(int argc, char** argv)
     oka::Choix_Eleve fenetre(ctx);
     if (!fenetre.demarre())
         return 0;
+    FinALAffichage fin;
+    if (!qEnvironmentVariableIsEmpty("OKA_FIN_A_L_AFFICHAGE"))
+        fenetre.installEventFilter(&fin);
     fenetre.show();
     return app.exec();
 }

@@ -39,7 +39,7 @@ QString NomExportAnonyme(const QString& codeProduit, const QDateTime& moment, co
 
 QString NomExportAnonyme(const QString& codeProduit, const QDateTime& moment)
 {
-    QRandomGenerator g(quint32(QDateTime::currentMSecsSinceEpoch()));
+    QRandomGenerator g{quint32(QDateTime::currentMSecsSinceEpoch())};
     std::array<double, 4> r{};
     for (double& x : r)
         x = g.generateDouble();

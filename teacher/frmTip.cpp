@@ -54,7 +54,7 @@ frmTip::frmTip(Contexte& ctx, QWidget* parent)
         texte_->setText(kVide);
         return;
     }
-    QRandomGenerator g(quint32(QDateTime::currentMSecsSinceEpoch()));
+    QRandomGenerator g{quint32(QDateTime::currentMSecsSinceEpoch())};
     numero_ = int(astuces_.size() * g.generateDouble()) + 1;
     DisplayCurrentTip();
 }

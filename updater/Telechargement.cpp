@@ -12,29 +12,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <filesystem>
-#include <system_error>
 
 namespace oka {
 
 namespace {
-
-std::filesystem::path cheminFs(const QString& p)
-{
-#ifdef Q_OS_WIN
-    return std::filesystem::path(p.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(p).toStdString());
-#endif
-}
-
-// Puts `source` in the place of `cible` in one rename.
-bool renomme(const QString& source, const QString& cible)
-{
-    std::error_code ec;
-    std::filesystem::rename(cheminFs(source), cheminFs(cible), ec);
-    return !ec;
-}
 
 QString ligneReception(const QString& nom, const QString& k, const QString& fin)
 {
@@ -190,13 +171,13 @@ bool Telechargement::execute()
                 QFile::remove(sigProvisoire);
                 if (session.telecharge(e, sigProvisoire)
                     && (e.taille < 0 || QFileInfo(sigProvisoire).size() == e.taille))
-                    renomme(sigProvisoire, cible + nomSig);
+                    remplaceFichier(sigProvisoire, cible + nomSig);
                 QFile::remove(sigProvisoire);
                 break;
             }
         }
         if (ok)
-            ok = renomme(provisoire, local);
+            ok = remplaceFichier(provisoire, local);
         if (!ok) {
             // Never received whole: no archive of that name stays in MAJ/.
             QFile::remove(provisoire);

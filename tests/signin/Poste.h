@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -53,7 +54,12 @@ struct Poste {
         EXPECT_TRUE(w->demarre());
         w->resize(1366, 768);
         w->show();
-        if (auto* a = w->findChild<QDialog*>(QStringLiteral("frmSplash")))
+        // The about box comes just after the window's first paint.
+        QDialog* a = nullptr;
+        for (int i = 0; i < 100 && !(a = w->findChild<QDialog*>(QStringLiteral("frmSplash"))); ++i)
+            QTest::qWait(10);
+        EXPECT_TRUE(a) << "pas de boîte « A propos » au démarrage";
+        if (a)
             a->close();
         QCoreApplication::processEvents();
         return w;

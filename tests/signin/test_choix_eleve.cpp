@@ -267,6 +267,26 @@ TEST_F(Accueil, SansMotsDePasseToutFonctionneSansDialogue)
     EXPECT_FALSE(ui.resteAttentes());
 }
 
+// A pupil deleted on another workstation while his plate is still shown:
+// giving up his book says so and does not bring back a record without a name.
+TEST_F(Accueil, AbandonDUnEleveEffaceAilleurs)
+{
+    eleve(QStringLiteral("0001"), QStringLiteral("[_NOM]Léo\r\n[_AFA]100oka6_FFFF.zip\r\n[_MOP]\r\n"));
+    demarre();
+    clic(1);
+    ASSERT_TRUE(visible("Btn_changer"));
+    const QString fiche = w->fichierEleve();
+    ASSERT_TRUE(QFile::remove(fiche));
+    ui.attendMessage(Contexte::titrePrincipal(), QStringLiteral("Voulez-vous abandonner ce livre et en choisir un autre ?"),
+                     Icone::Question, Boutons::OuiNon, Reponse::Oui);
+    ui.attendMessage(QStringLiteral("La fiche de l'élève n'a pas pu être lue. Vérifiez que le dossier de "
+                                    "l'établissement est accessible, puis recommencez."));
+    QTest::mouseClick(c("Btn_changer"), Qt::LeftButton);
+    EXPECT_FALSE(QFileInfo::exists(fiche));
+    EXPECT_EQ(w->eleveSelectionne(), -1);
+    EXPECT_FALSE(ui.resteAttentes());
+}
+
 TEST_F(Accueil, UnEleveConnecteSeDeconnecteEnChangeantDeGroupe)
 {
     p.d.ecrit(etab(QStringLiteral("00___grp.txt")), QStringLiteral("[NOM]CE2|M. Martin\r\n[MOT_PASSE_ELEVE]1\r\n[NBP]000\r\n"));

@@ -2,6 +2,7 @@
 #include "Choix_Eleve.h"
 #include "Contexte.h"
 #include "Enregistrement.h"
+#include "Fichiers.h"
 #include "InteractionTest.h"
 #include "Poste.h"
 
@@ -11,7 +12,10 @@
 #include <QLabel>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace oka;
 using oka::test::InteractionTest;
@@ -64,7 +68,11 @@ TEST(Demarrage, PremierDemarrageSurUneCopieVide)
     ASSERT_TRUE(coche);
     EXPECT_TRUE(coche->isChecked());
     EXPECT_TRUE(coche->isHidden());
-    // The about box was shown without waiting, and closes itself after two seconds.
+    // The about box comes as soon as the window has been painted (without
+    // waiting for anything else), and closes itself after two seconds.
+    w.show();
+    QTRY_VERIFY_WITH_TIMEOUT(w.findChild<QDialog*>(QStringLiteral("frmSplash")), 1000);
+    EXPECT_FALSE(w.windowIcon().isNull());   // set at the same moment
     ASSERT_FALSE(ui.appels().isEmpty());
     // The box deletes itself when it closes: watch it through a guarded pointer.
     QPointer<QDialog> apropos = w.findChild<QDialog*>(QStringLiteral("frmSplash"));
@@ -245,4 +253,54 @@ TEST(Groupes, DeuxPostesReserventLaMemePlace)
         EXPECT_EQ(d.lit(QStringLiteral("etablissement/00%1_elv.txt").arg(tour, 2, 10, QLatin1Char('0'))),
                   QStringLiteral("[_NOM]##occupé##\r\n[_AFA]\r\n[_MOP]\r\n"));
     }
+}
+
+// A pupil's record rewritten by another process that is killed at random
+// moments: every time the record is whole, the old one or the new one; the
+// temporary files the killed writes leave are gone after the next start.
+TEST(Demarrage, UneFicheTueeDeuxCentsFoisResteEntiereEtLeDemarrageBalaieLesRestes)
+{
+    Poste p;
+    const QString etablissement = p.d.racine() + QStringLiteral("etablissement/");
+    ASSERT_TRUE(QDir().mkpath(etablissement));
+    const QString fiche = etablissement + QStringLiteral("0000_elv.txt");
+    QString versions[2];
+    for (int k = 0; k < 2; ++k) {
+        versions[k] = QStringLiteral("[_NOM]Élève %1\r\n[_AFA]\r\n[_MOP]\r\n").arg(k);
+        for (int i = 0; i < 200; ++i)
+            versions[k] += QStringLiteral("[DT]2012031%1|[FC]102oka6_3F0A.zip|[DET]j0-f1o2-j0j3-|[SC]75\r\n").arg(k);
+    }
+    ASSERT_TRUE(EcritFichier(fiche, versions[1]));
+    std::mt19937 alea(17);
+    std::uniform_int_distribution<int> attente(0, 30000);   // microseconds after the start
+    int anciennes = 0;
+    for (int essai = 0; essai < 200; ++essai) {
+        QProcess ecrivain;
+        ecrivain.start(QStringLiteral(AIDE_POSTE), {QStringLiteral("ecrit"), fiche, QStringLiteral("200")});
+        ASSERT_TRUE(ecrivain.waitForReadyRead(10000));
+        QThread::usleep(static_cast<unsigned long>(attente(alea)));
+        ecrivain.kill();
+        ASSERT_TRUE(ecrivain.waitForFinished(5000));
+        const QString t = p.d.lit(QStringLiteral("etablissement/0000_elv.txt"));
+        ASSERT_TRUE(t == versions[0] || t == versions[1]) << "essai " << essai << " : " << t.size() << " caractères";
+        if (t == versions[1])
+            ++anciennes;
+    }
+    EXPECT_LT(anciennes, 200);   // the writes were really interrupted at different moments
+    auto restes = [&] {
+        int n = 0;
+        for (const QString& f : QDir(etablissement).entryList(QDir::Files | QDir::Hidden))
+            n += estNomTemporaire(f) ? 1 : 0;
+        return n;
+    };
+    const int avant = restes();
+    RecordProperty("temporaires_avant_demarrage", avant);
+    {
+        InteractionTest ui;
+        Choix_Eleve w(p.d.ctx());
+        ASSERT_TRUE(w.demarre());
+    }
+    EXPECT_EQ(restes(), 0) << avant << " avant le démarrage";
+    const QString t = p.d.lit(QStringLiteral("etablissement/0000_elv.txt"));
+    EXPECT_TRUE(t == versions[0] || t == versions[1]);
 }

@@ -1,12 +1,17 @@
 // Group and pupil records.
 #include "DossierTest.h"
 #include "Enregistrement.h"
+#include "Fichiers.h"
 #include "Groupes.h"
 #include "InteractionTest.h"
 
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 using namespace oka;
 using oka::test::DossierTest;
@@ -74,6 +79,39 @@ TEST(Groupes, FermetureDUneSaisieDeNom)
     EXPECT_EQ(FermeSaisieNom(d.ctx(), 0, 5, QStringLiteral("Léa B.")), FinSaisie::Ecrit);
     EXPECT_TRUE(d.lit(eleve).endsWith(QStringLiteral("[_MOP]\r\n[DT]20120315|[FC]100oka6_1A01.zip|[DET]j0-|[SC]100\r\n")));
     EXPECT_EQ(FermeSaisieNom(d.ctx(), 0, 5, QString()), FinSaisie::Supprime);
+    EXPECT_FALSE(d.existe(eleve));
+}
+
+TEST(Groupes, UneSaisieQuiNePeutEtreEnregistreeOuEffaceeLeDit)
+{
+    InteractionTest ui;
+    DossierTest d;
+    const QString eleve = QStringLiteral("etablissement/0007_elv.txt");
+    ASSERT_TRUE(ReserveEmplacement(d.ctx(), 0, 7));
+    // The share refuses every delete: the slot is not reported free.
+    AppelsSysteme a;
+    a.reprisesMs = 50;
+    a.supprime = [](const char*) {
+        errno = EBUSY;
+        return -1;
+    };
+    fixeAppelsSysteme(a);
+    EXPECT_EQ(FermeSaisieNom(d.ctx(), 0, 7, QString()), FinSaisie::EchecSuppression);
+    EXPECT_TRUE(d.existe(eleve));
+    // It refuses every replacement: the name is not reported written, the
+    // record is left as it was.
+    a.supprime = nullptr;
+    a.renomme = [](const char* de, const char* vers) {
+        if (std::strstr(vers, ".~oka."))
+            return ::rename(de, vers);
+        errno = EBUSY;
+        return -1;
+    };
+    fixeAppelsSysteme(a);
+    EXPECT_EQ(FermeSaisieNom(d.ctx(), 0, 7, QStringLiteral("Léa")), FinSaisie::Inchange);
+    EXPECT_EQ(d.lit(eleve), QStringLiteral("[_NOM]##occupé##\r\n[_AFA]\r\n[_MOP]\r\n"));
+    fixeAppelsSysteme(AppelsSysteme{});
+    EXPECT_EQ(FermeSaisieNom(d.ctx(), 0, 7, QString()), FinSaisie::Supprime);
     EXPECT_FALSE(d.existe(eleve));
 }
 
