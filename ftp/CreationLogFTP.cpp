@@ -81,6 +81,7 @@ CreationLogFTP::CreationLogFTP(const Contexte& ctx, QWidget* parent)
 
     aide_ = new QLabel(this);
     aide_->setObjectName(QStringLiteral("Etiq_Aide"));
+    aide_->setAccessibleName(QStringLiteral("Aide"));
     aide_->setWordWrap(true);
     // Room for the hint is kept, so that the window does not jump when it shows.
     aide_->setMinimumHeight(2 * aide_->fontMetrics().lineSpacing() + 4);

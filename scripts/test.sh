@@ -19,3 +19,9 @@ else
   cd build
 fi
 ctest --output-on-failure -j"$(nproc)" --timeout 600
+# Every window under a real window manager, when one is installed.
+if [ "${1:-}" != --sanitize ] && command -v Xvfb >/dev/null && command -v openbox >/dev/null \
+   && command -v xdotool >/dev/null && command -v xprop >/dev/null; then
+  cd ..
+  env -u QT_QPA_PLATFORM scripts/fenetres.sh build
+fi

@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -269,9 +271,14 @@ void Gestion_Groupe::construit()
         l->setFont(fListe);
         l->setSelectionMode(QAbstractItemView::SingleSelection);
         l->setUniformItemSizes(true);
-        // Wide enough for a whole item, archive name included.
-        l->setMinimumWidth(fm.horizontalAdvance(QString(kLongueurElement, QLatin1Char('M'))) + 2 * l->frameWidth()
-                           + l->verticalScrollBar()->sizeHint().width() + 6);
+        // Wide enough for a whole item, archive name included, as long as the
+        // two lists and the buttons between them fit on the screen (a netbook
+        // of 1024 pixels): narrower, a list scrolls sideways.
+        int largeur = fm.horizontalAdvance(QString(kLongueurElement, QLatin1Char('M'))) + 2 * l->frameWidth()
+            + l->verticalScrollBar()->sizeHint().width() + 6;
+        if (const QScreen* ecran = QGuiApplication::primaryScreen())
+            largeur = std::min(largeur, (ecran->availableGeometry().width() - 160) / 2);
+        l->setMinimumWidth(largeur);
         l->setMinimumHeight(fm.lineSpacing() * 22);
         return l;
     };

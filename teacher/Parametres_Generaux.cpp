@@ -219,6 +219,7 @@ void Parametres_Generaux::construit()
     l->addWidget(etiqCouleur);
     palette_ = new QFrame(this);
     palette_->setObjectName(QStringLiteral("Support_Palette"));
+    palette_->setAccessibleName(QStringLiteral("Couleur du fond des fenêtres"));
     palette_->setFrameShape(QFrame::StyledPanel);
     const int c = CaseCouleur::cote();
     palette_->setFixedSize(9 * (c + kEcart) + kEcart + 2, 3 * (c + kEcart) + kEcart + 2);

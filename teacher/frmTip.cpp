@@ -69,6 +69,7 @@ void frmTip::construit()
     // The white frame with its heading and the tip.
     auto* cadre = new QFrame(this);
     cadre->setObjectName(QStringLiteral("Cadre_Astuce"));
+    cadre->setAccessibleName(QStringLiteral("Astuce"));
     cadre->setFrameShape(QFrame::StyledPanel);
     cadre->setFixedSize(420, 190);
     QPalette blanc = cadre->palette();
