@@ -136,7 +136,7 @@ Architecture: $arch
 Maintainer: $auteur <$mel>
 Installed-Size: $taille
 Depends: $shlibs, adduser, fonts-liberation2, fonts-dejavu-core, qt6-translations-l10n
-Recommends: xdg-utils
+Recommends: xdg-utils, evince | okular | atril | qpdfview | pdf-viewer
 Section: education
 Priority: optional
 Description: lecture suivie des romans pour l'école et le collège
