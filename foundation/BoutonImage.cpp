@@ -86,10 +86,13 @@ void BoutonImage::paintEvent(QPaintEvent*)
     if (!isEnabled() && desactivee_.isNull())
         p.setOpacity(0.4);
     p.drawPixmap(r, img);
+    // The focus is shown clearly, for a pupil who moves with Tab: a frame of
+    // two pixels in the highlight colour all around the picture.
     if (hasFocus()) {
         p.setOpacity(1.0);
-        p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2, Qt::SolidLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
     }
 }
 

@@ -130,10 +130,12 @@ Reponse InteractionQt::message(QWidget* parent, const QString& titre, const QStr
     case Boutons::OkAnnuler: b.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
     case Boutons::OuiNon:
         b.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        // A question with the stop icon confirms something that cannot be
-        // undone (the new school year): Enter answers No.
-        if (icone == Icone::Erreur)
-            b.setDefaultButton(QMessageBox::No);
+        b.setDefaultButton(QMessageBox::Yes);
+        break;
+    case Boutons::OuiNonDefautNon:
+        b.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        b.setDefaultButton(QMessageBox::No);
+        b.setEscapeButton(QMessageBox::No);
         break;
     case Boutons::OuiNonAnnuler:
         b.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -149,7 +151,7 @@ Reponse InteractionQt::message(QWidget* parent, const QString& titre, const QStr
     case QMessageBox::Yes: return Reponse::Oui;
     case QMessageBox::No: return Reponse::Non;
     case QMessageBox::Ok: return Reponse::Ok;
-    default: return boutons == Boutons::OuiNon ? Reponse::Non : Reponse::Annuler;
+    default: return boutons == Boutons::OuiNon || boutons == Boutons::OuiNonDefautNon ? Reponse::Non : Reponse::Annuler;
     }
 }
 

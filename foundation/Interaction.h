@@ -17,7 +17,12 @@ class QDialog;
 namespace oka {
 
 enum class Icone { Aucune, Information, Question, Avertissement, Erreur };
-enum class Boutons { Ok, OkAnnuler, OuiNon, OuiNonAnnuler };
+// The buttons of a message box. "Oui" is the default button of OuiNon;
+// OuiNonDefautNon is the same pair with "Non" as the default (Enter and the
+// Escape key answer "Non"): every question whose "Oui" destroys something
+// (a pupil, a group's passwords, a questionnaire, the school year) asks
+// with it, so that a key pressed by mistake erases nothing.
+enum class Boutons { Ok, OkAnnuler, OuiNon, OuiNonAnnuler, OuiNonDefautNon };
 enum class Reponse { Ok, Annuler, Oui, Non };
 
 class Interaction {

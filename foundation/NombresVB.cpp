@@ -45,6 +45,11 @@ double Val(const QString& texte)
     return std::strtod(nombre.constData(), nullptr);
 }
 
+bool Drapeau(const QString& texte)
+{
+    return Val(texte) != 0.0;
+}
+
 long long ValEntier(const QString& texte)
 {
     const double v = std::trunc(Val(texte));

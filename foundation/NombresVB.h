@@ -12,6 +12,10 @@ namespace oka {
 double Val(const QString& texte);
 // Val, truncated toward zero to a whole number (saturating).
 long long ValEntier(const QString& texte);
+// A flag of a stored file: true when the number it holds is not zero
+// ("1", "-1", "0.5", ".5", "2"), false when it is zero, empty or not a
+// number. Every yes/no value read from a file goes through it.
+bool Drapeau(const QString& texte);
 // Whole number written with a leading blank for the sign place (" 4", "-4").
 QString StrVB(long long n);
 // The print-statement form of an integer: sign place, digits, trailing blank.

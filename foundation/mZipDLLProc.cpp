@@ -4,14 +4,21 @@
 #include "Interaction.h"
 #include "ccZip.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QMutex>
+#include <QStringDecoder>
 
+#include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <map>
+#include <set>
 #include <zip.h>
 
 namespace oka::mZipDLLProc {
@@ -71,10 +78,141 @@ QByteArray cheminNatif(const QString& chemin)
 #endif
 }
 
+// Archives opened through the fallback below, with the entries whose name
+// claimed UTF-8 and was not: those names are read as their raw bytes.
+QMutex& verrouNomsBruts()
+{
+    static QMutex m;
+    return m;
+}
+
+std::map<const zip_t*, std::set<zip_uint64_t>>& nomsBruts()
+{
+    static std::map<const zip_t*, std::set<zip_uint64_t>> m;
+    return m;
+}
+
+bool estUtf8(const QByteArray& octets)
+{
+    QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString texte = d.decode(octets);   // decoded here: the result is lazy
+    return !d.hasError();
+}
+
+quint32 lit16(const QByteArray& b, qsizetype p)
+{
+    return quint32(uchar(b[p])) | (quint32(uchar(b[p + 1])) << 8);
+}
+
+quint32 lit32(const QByteArray& b, qsizetype p)
+{
+    return lit16(b, p) | (lit16(b, p + 2) << 16);
+}
+
+// One entry name that says it is UTF-8 (bit 11 of its flags) and is not
+// makes libzip refuse the whole archive. The archive is then read from a
+// copy in memory where that bit is cleared for those entries only, in the
+// central directory and in their local headers; `brutes` receives their
+// indexes. Null when the archive has no such name or cannot be read so.
+zip_t* ouvreSansUtf8Faux(const QString& chemin, int mode, std::set<zip_uint64_t>& brutes)
+{
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > qint64(1) << 31)
+        return nullptr;
+    QByteArray b = f.readAll();
+    const qsizetype n = b.size();
+    // The end of central directory record: its signature, from the end,
+    // within the longest comment.
+    qsizetype fin = -1;
+    for (qsizetype p = n - 22; p >= 0 && p >= n - 22 - 0xFFFF; --p)
+        if (b[p] == 'P' && b[p + 1] == 'K' && b[p + 2] == '\x05' && b[p + 3] == '\x06') {
+            fin = p;
+            break;
+        }
+    if (fin < 0)
+        return nullptr;
+    const quint32 nombre = lit16(b, fin + 10);
+    const quint32 debut = lit32(b, fin + 16);
+    if (nombre == 0xFFFF || debut == 0xFFFFFFFFu || debut >= quint32(n))
+        return nullptr;   // a ZIP64 archive: left to libzip's verdict
+    qsizetype p = debut;
+    for (quint32 k = 0; k < nombre; ++k) {
+        if (p + 46 > n || lit32(b, p) != 0x02014b50u)
+            return nullptr;
+        const quint32 drapeaux = lit16(b, p + 8);
+        const quint32 lNom = lit16(b, p + 28), lExtra = lit16(b, p + 30), lComm = lit16(b, p + 32);
+        const quint32 local = lit32(b, p + 42);
+        if (p + 46 + qsizetype(lNom) > n)
+            return nullptr;
+        if ((drapeaux & 0x0800) && !estUtf8(b.mid(p + 46, lNom))) {
+            b[p + 9] = char(uchar(b[p + 9]) & ~0x08);
+            if (qsizetype(local) + 30 <= n && lit32(b, local) == 0x04034b50u)
+                b[local + 7] = char(uchar(b[local + 7]) & ~0x08);
+            brutes.insert(k);
+        }
+        p += 46 + qsizetype(lNom) + lExtra + lComm;
+    }
+    if (brutes.empty())
+        return nullptr;
+    zip_error_t e;
+    zip_error_init(&e);
+    void* copie = std::malloc(size_t(n));
+    if (!copie)
+        return nullptr;
+    std::memcpy(copie, b.constData(), size_t(n));
+    zip_source_t* source = zip_source_buffer_create(copie, zip_uint64_t(n), 1, &e);
+    if (!source) {
+        std::free(copie);
+        zip_error_fini(&e);
+        return nullptr;
+    }
+    zip_t* za = zip_open_from_source(source, mode, &e);
+    if (!za)
+        zip_source_free(source);
+    zip_error_fini(&e);
+    return za;
+}
+
 zip_t* ouvreArchive(const QString& chemin, int mode, int& erreur)
 {
     erreur = 0;
-    return zip_open(cheminNatif(chemin).constData(), mode, &erreur);
+    zip_t* za = zip_open(cheminNatif(chemin).constData(), mode, &erreur);
+    if (!za && erreur == ZIP_ER_INCONS && (mode & ZIP_RDONLY)) {
+        std::set<zip_uint64_t> brutes;
+        if ((za = ouvreSansUtf8Faux(chemin, mode, brutes))) {
+            erreur = 0;
+            const QMutexLocker verrou(&verrouNomsBruts());
+            nomsBruts()[za] = std::move(brutes);
+        }
+    }
+    return za;
+}
+
+// Closes an archive opened for reading.
+void ferme(zip_t* za)
+{
+    {
+        const QMutexLocker verrou(&verrouNomsBruts());
+        nomsBruts().erase(za);
+    }
+    zip_discard(za);
+}
+
+// The name of entry i: UTF-8 or CP437 as the archive says, or the raw
+// bytes (Windows-1252, the school's own code page) of a name that claimed
+// UTF-8 and was not. Null string when libzip has none.
+QString nomEntree(zip_t* za, zip_uint64_t i)
+{
+    bool brut = false;
+    {
+        const QMutexLocker verrou(&verrouNomsBruts());
+        const auto it = nomsBruts().find(za);
+        brut = it != nomsBruts().end() && it->second.count(i);
+    }
+    const char* c = zip_get_name(za, i, brut ? ZIP_FL_ENC_RAW : ZIP_FL_ENC_GUESS);
+    if (!c)
+        return QString();
+    return brut ? depuis1252(QByteArray(c)) : QString::fromUtf8(c);
 }
 
 QString texteErreurZip(int code)
@@ -101,11 +239,35 @@ bool demandeMotDePasse(QByteArray& motDePasse)
 
 enum class Copie { Ecrite, LectureImpossible, EcritureImpossible };
 
+// What one extraction may write. A questionnaire is a few hundred
+// kilobytes, an update of the program and the whole library some tens of
+// megabytes; text compresses about ten times, pictures hardly at all. An
+// archive is refused, before anything is written, when its entries would
+// write more than 512 MiB in all, or more than 128 MiB at more than 100
+// times the size of the archive (entries that share one data block, or a
+// block of zeros, expand thousands of times: 258 KB that would write
+// 240 MB). Below 128 MiB the ratio is not looked at: the updater must still
+// be able to unpack a script beyond its loader's limit (64 MiB) and say
+// so. Each entry is also stopped at its declared size, so that a size that
+// lies cannot get past the check.
+constexpr qint64 kTotalMaximum = qint64(512) * 1024 * 1024;
+constexpr qint64 kTotalSansRapport = qint64(128) * 1024 * 1024;
+constexpr qint64 kRapportMaximum = 100;
+
+bool tailleAcceptable(qint64 total, qint64 tailleArchive)
+{
+    if (total > kTotalMaximum)
+        return false;
+    return total <= kTotalSansRapport || total <= kRapportMaximum * std::max<qint64>(tailleArchive, 1);
+}
+
 // Copies an open entry into `cible` through a file written beside it and
 // renamed at the end: a failure leaves no partial file under the name. The
 // buffer folder is scratch: its files are not synced (see EcritureAtomique).
-Copie copieEntree(zip_file_t* f, const QString& cible)
+// More than `limite` bytes (the entry's declared size) is not written.
+Copie copieEntree(zip_file_t* f, const QString& cible, qint64 limite)
 {
+    qint64 ecrits = 0;
     EcritureAtomique sortie(cible);
     if (!sortie.ouverte())
         return Copie::EcritureImpossible;
@@ -116,15 +278,18 @@ Copie copieEntree(zip_file_t* f, const QString& cible)
             return Copie::LectureImpossible;   // abandoned with `sortie`
         if (lu == 0)
             break;
+        ecrits += lu;
+        if (ecrits > limite)
+            return Copie::LectureImpossible;   // abandoned with `sortie`
         if (!sortie.ecrit(tampon.constData(), lu))
             return Copie::EcritureImpossible;
     }
     return sortie.termine() ? Copie::Ecrite : Copie::EcritureImpossible;
 }
 
-Copie copieEtFerme(zip_file_t* f, const QString& cible)
+Copie copieEtFerme(zip_file_t* f, const QString& cible, qint64 limite)
 {
-    const Copie c = copieEntree(f, cible);
+    const Copie c = copieEntree(f, cible, limite);
     zip_fclose(f);
     return c;
 }
@@ -141,9 +306,10 @@ Copie extraitEntree(zip_t* za, zip_uint64_t i, const QString& nom, const QString
     zip_stat_init(&st);
     const bool chiffre = zip_stat_index(za, i, 0, &st) == 0
         && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+    const qint64 limite = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
     if (!chiffre) {
         zip_file_t* f = zip_fopen_index(za, i, 0);
-        return f ? copieEtFerme(f, cible) : Copie::LectureImpossible;
+        return f ? copieEtFerme(f, cible, limite) : Copie::LectureImpossible;
     }
 
     for (int tentative = motDePasse.isEmpty() ? 1 : 0; tentative <= 3; ++tentative) {
@@ -162,7 +328,7 @@ Copie extraitEntree(zip_t* za, zip_uint64_t i, const QString& nom, const QString
                 return Copie::LectureImpossible;
             }
         } else {
-            const Copie c = copieEtFerme(f, cible);
+            const Copie c = copieEtFerme(f, cible, limite);
             if (c == Copie::Ecrite)
                 motDePasse = mdp;
             if (c != Copie::LectureImpossible)
@@ -275,7 +441,7 @@ int litEntree(const QString& archive, const QString& entree, QByteArray& octets,
             zip_fclose(f);
         }
     }
-    zip_discard(za);
+    ferme(za);
     return code;
 }
 
@@ -292,10 +458,9 @@ int liste(ccZip& zip)
     etat().collecte = true;
     const zip_int64_t n = zip_get_num_entries(za, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
-        const char* nom = zip_get_name(za, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
-        if (!nom)
+        const QString t = nomEntree(za, static_cast<zip_uint64_t>(i));
+        if (t.isNull())
             continue;
-        const QString t = QString::fromUtf8(nom);
         ajouteAuRecueil(zip, t, false);
         note(t);
     }
@@ -307,7 +472,7 @@ int liste(ccZip& zip)
         note(commentaire);
     }
     etat().collecte = false;
-    zip_discard(za);
+    ferme(za);
     return Ok;
 }
 
@@ -326,19 +491,40 @@ int extrait(ccZip& zip, const OptionsUnzip& o)
         return ArchiveIllisible;
 
     const QString racine = avecSeparateurFinal(normaliseSeparateurs(o.dossierExtraction));
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    // What the entries to extract would write, from their declared sizes,
+    // before anything is written.
+    {
+        qint64 total = 0;
+        for (zip_int64_t k = 0; k < n; ++k) {
+            const QString nom = nomEntree(za, zip_uint64_t(k));
+            if (!nom.isNull() && !o.entree.isEmpty() && nom.compare(o.entree, Qt::CaseInsensitive) != 0)
+                continue;
+            zip_stat_t st;
+            zip_stat_init(&st);
+            if (zip_stat_index(za, zip_uint64_t(k), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+                total += qint64(std::min<zip_uint64_t>(st.size, zip_uint64_t(kTotalMaximum) + 1));
+            if (total > kTotalMaximum)
+                break;
+        }
+        if (!tailleAcceptable(total, QFileInfo(zip.Name()).size())) {
+            note(QStringLiteral("refusé, l'archive écrirait ") + QString::number(total)
+                 + QStringLiteral(" octets : ") + zip.Name());
+            ferme(za);
+            return ArchiveIllisible;
+        }
+    }
     QDir().mkpath(racine);
     int code = Ok;
     QByteArray motDePasse;
-    const zip_int64_t n = zip_get_num_entries(za, 0);
     for (zip_int64_t k = 0; k < n; ++k) {
         ui().evenements();
         const auto i = static_cast<zip_uint64_t>(k);
-        const char* brut = zip_get_name(za, i, ZIP_FL_ENC_GUESS);
-        if (!brut) {
+        const QString nom = nomEntree(za, i);
+        if (nom.isNull()) {
             code = Avertissement;
             continue;
         }
-        const QString nom = QString::fromUtf8(brut);
         if (!o.entree.isEmpty() && nom.compare(o.entree, Qt::CaseInsensitive) != 0)
             continue;
         QString relatif = cheminEntreeSur(nom);
@@ -364,7 +550,7 @@ int extrait(ccZip& zip, const OptionsUnzip& o)
                 code = c == Copie::EcritureImpossible ? EcritureImpossible : Avertissement;
         }
     }
-    zip_discard(za);
+    ferme(za);
     return code;
 }
 
@@ -391,8 +577,9 @@ int verifie(ccZip& zip)
     for (zip_int64_t k = 0; k < n && code == Ok; ++k) {
         ui().evenements();
         const auto i = static_cast<zip_uint64_t>(k);
-        const char* brut = zip_get_name(za, i, ZIP_FL_ENC_GUESS);
-        const QString nom = brut ? QString::fromUtf8(brut) : QString::number(k);
+        QString nom = nomEntree(za, i);
+        if (nom.isNull())
+            nom = QString::number(k);
         zip_file_t* f = zip_fopen_index(za, i, 0);
         if (!f) {
             note(QStringLiteral("illisible : ") + nom + QStringLiteral(" (")
@@ -413,7 +600,7 @@ int verifie(ccZip& zip)
         }
         zip_fclose(f);
     }
-    zip_discard(za);
+    ferme(za);
     return code;
 }
 

@@ -5,6 +5,7 @@
 #include "Fichiers.h"
 #include "Interaction.h"
 #include "ParametresFTP.h"
+#include "SaisieValidee.h"
 
 #include <QFontMetrics>
 #include <QFormLayout>
@@ -14,11 +15,8 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
-#include <QValidator>
 #include <QVBoxLayout>
 
-#include <functional>
 
 namespace oka {
 
@@ -27,40 +25,6 @@ namespace {
 const char* const kEtiquettes[7] = {
     "Serveur :", "Description :", "*Hôte :", "*Utilisateur :", "*Mot de passe :", "*Chemin de dépôt :",
     "*Chemin de chargement :",
-};
-
-const QString kAide = QStringLiteral(
-    "Les crochets [ ] et les caractères hors de l'alphabet occidental ne peuvent pas être enregistrés.");
-
-bool refuse(QChar c)
-{
-    return c == QLatin1Char('[') || c == QLatin1Char(']') || c.unicode() < 0x20 || c.unicode() == 0x7F
-        || (c != QLatin1Char('?') && vers1252(QString(c)) == "?");
-}
-
-// Refuses, as they are typed or pasted, the characters the parameters file
-// cannot hold: those without a Windows-1252 byte and the brackets that
-// delimit its keys.
-class ValidateurParametre : public QValidator {
-public:
-    ValidateurParametre(QObject* parent, std::function<void()> refus)
-        : QValidator(parent), refus_(std::move(refus))
-    {
-    }
-    State validate(QString& texte, int&) const override
-    {
-        for (QChar c : texte) {
-            if (refuse(c)) {
-                if (refus_)
-                    refus_();
-                return Invalid;
-            }
-        }
-        return Acceptable;
-    }
-
-private:
-    std::function<void()> refus_;
 };
 
 // The password box shows '*' for each character typed.
@@ -117,6 +81,7 @@ CreationLogFTP::CreationLogFTP(const Contexte& ctx, QWidget* parent)
 
     aide_ = new QLabel(this);
     aide_->setObjectName(QStringLiteral("Etiq_Aide"));
+    aide_->setAccessibleName(QStringLiteral("Aide"));
     aide_->setWordWrap(true);
     // Room for the hint is kept, so that the window does not jump when it shows.
     aide_->setMinimumHeight(2 * aide_->fontMetrics().lineSpacing() + 4);
@@ -157,38 +122,24 @@ CreationLogFTP::CreationLogFTP(const Contexte& ctx, QWidget* parent)
         largeur = qMin(largeur, ecran->availableGeometry().width() - 40);
     setMinimumWidth(largeur);
     charge();
+    // The parameters are values of a tagged record: brackets and what
+    // Windows-1252 cannot hold are refused, the hint shown under the boxes.
     for (QLineEdit* s : saisies_)
-        s->setValidator(new ValidateurParametre(s, [this] {
-            // Shown after the refused key, off the validator's call.
-            QTimer::singleShot(0, this, [this] { montreAide(); });
-        }));
+        ValideSaisie(s, GenreSaisie::Valeur, aide_);
     saisies_[0]->setFocus();
 }
 
 CreationLogFTP::~CreationLogFTP() = default;
-
-// The hint stays long enough to be read, then goes.
-void CreationLogFTP::montreAide()
-{
-    aide_->setText(kAide);
-    if (!effaceAide_) {
-        effaceAide_ = new QTimer(this);
-        effaceAide_->setSingleShot(true);
-        connect(effaceAide_, &QTimer::timeout, aide_, &QLabel::clear);
-    }
-    effaceAide_->start(8000);
-}
 
 void CreationLogFTP::charge()
 {
     ParametresFTP p;
     LitParametresFTP(ctx_, p);   // a missing file leaves every box empty
     for (int i = 0; i < saisies_.size(); ++i) {
-        // A damaged file may hold brackets or control characters: they are
-        // left out, so that every box can be edited.
-        QString v = p.valeur(i);
-        v.removeIf([](QChar c) { return refuse(c); });
-        saisies_[i]->setText(v);
+        // What the file holds is shown as it is (a damaged file may hold
+        // brackets): every box can still be edited, and only new refused
+        // characters are kept out.
+        ChargeSaisie(saisies_[i], p.valeur(i));
     }
 }
 

@@ -29,12 +29,10 @@ public:
 
 private:
     void charge();
-    void montreAide();
 
     const Contexte& ctx_;
     QList<QLineEdit*> saisies_;        // Saisie(0) .. Saisie(6)
     QLabel* aide_ = nullptr;           // Etiq_Aide: why a character was refused
-    QTimer* effaceAide_ = nullptr;
     QPushButton* quitter_ = nullptr;   // Btn_Quitter
 };
 

@@ -26,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     pdf::ImageJpeg relue;
     verifie(pdf::litJpeg(fichier, relue).isEmpty() && relue.largeur == image.largeur, "litJpeg");
     wsPDF p(racine);
+    // The delivered metrics: a document is only begun with fonts to name.
+    p.PDFLoadAfm(QStringLiteral(OKA_POLICES));
     verifie(p.PDFFileName(racine + QStringLiteral("sortie.pdf")), "PDFFileName");
     p.PDFSetUnit(1);
     p.PDFBeginDoc();

@@ -85,12 +85,14 @@ QString texteDe(const QWidget* w)
 
 void fixeTexte(QWidget* w, const QString& t)
 {
+    // What the questionnaire holds is shown as it is, even a character the
+    // check would refuse when typed.
     if (auto* l = qobject_cast<QLineEdit*>(w)) {
-        l->setText(t);
+        ChargeSaisie(l, t);
         l->setCursorPosition(0);   // the start of a long text is what reads
     }
     else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
-        p->setPlainText(t);
+        ChargeSaisie(p, t);
 }
 
 QString sautsEnBarres(QString t)
@@ -272,12 +274,12 @@ void Editeur::construit()
             auto* p = new QPlainTextEdit(this);
             p->setTabChangesFocus(true);
             p->setFixedHeight(i == 4 ? 50 : 34);
-            ValideSaisie(p);
+            ValideSaisie(p, GenreSaisie::ValeurSurUneLigne);
             w = p;
         } else {
             auto* l = new QLineEdit(this);
             l->setFixedHeight(22);
-            ValideSaisie(l);
+            ValideSaisie(l, GenreSaisie::ValeurSurUneLigne);
             w = l;
         }
         w->setObjectName(nomIndexe("Saisie_Meta", i));
@@ -302,7 +304,7 @@ void Editeur::construit()
         l->setProperty("tag", TagChapitre(i));
         l->setAccessibleName(QStringLiteral("Chapitre : ") + QString::fromUtf8(kLibellesChapitre[i]));
         l->setFixedHeight(22);
-        ValideSaisie(l);
+        ValideSaisie(l, GenreSaisie::ValeurSurUneLigne);
         l->installEventFilter(this);
         chapitre_[i] = l;
     }
@@ -318,7 +320,7 @@ void Editeur::construit()
         p->setProperty("tag", TagQuestion(i));
         p->setTabChangesFocus(true);
         p->setFixedHeight(i == 0 ? 44 : 42);
-        ValideSaisie(p);
+        ValideSaisie(p, GenreSaisie::ValeurSurUneLigne);
         p->installEventFilter(this);
         const int r = (i + 1) / 2;
         p->setAccessibleName(i == 0       ? QStringLiteral("Question")
@@ -682,7 +684,7 @@ void Editeur::remplitCase(int i, const QString& valeur)
         juste_[r]->setChecked(j);
         possible_[r]->setChecked(p);
     }
-    question_[i]->setPlainText(barresEnSauts(v));
+    ChargeSaisie(question_[i], barresEnSauts(v));
 }
 
 void Editeur::montreQuestion()
@@ -729,7 +731,7 @@ void Editeur::enregistreQuestion()
     for (QPlainTextEdit* p : question_) {
         const QString n = NormaliseTexte(p->toPlainText());
         if (n != p->toPlainText())
-            p->setPlainText(n);
+            ChargeSaisie(p, n);
     }
     bool coche = false;
     bool vide = question_[0]->toPlainText().isEmpty();
@@ -937,7 +939,7 @@ void Editeur::colle()
 {
     const QString param = ChargeFichier(ctx_.cheminParam());
     if (!question_[0]->toPlainText().isEmpty()) {
-        if (ui().message(this, windowTitle(), kEcraser, Icone::Question, Boutons::OuiNon) != Reponse::Oui)
+        if (ui().message(this, windowTitle(), kEcraser, Icone::Question, Boutons::OuiNonDefautNon) != Reponse::Oui)
             return;
     }
     videQuestion();
@@ -1048,16 +1050,16 @@ void Editeur::importe()
     rendCourant(btnChapitre_, NB_CHAPITRES, 0);
     for (int i = 0; i < a.chapitres.size(); ++i) {
         const ChapitreAncien& ch = a.chapitres[i];
-        chapitre_[0]->setText(NormaliseTexte(ch.titre));
+        ChargeSaisie(chapitre_[0], NormaliseTexte(ch.titre));
         if (!ch.nombreLisible)
             ui().message(this, windowTitle(), QStringLiteral("Problème sur le chapitre ") + QString::number(i),
                          Icone::Avertissement, Boutons::Ok);
         rendCourant(btnQuestion_, NB_QUESTIONS, 0);
         for (int j = 0; j < ch.questions.size(); ++j) {
             const QuestionAncienne& q = ch.questions[j];
-            question_[0]->setPlainText(NormaliseTexte(q.texte));
+            ChargeSaisie(question_[0], NormaliseTexte(q.texte));
             for (int k = 0; k < q.reponses.size(); ++k)
-                question_[1 + 2 * k]->setPlainText(NormaliseTexte(q.reponses[k]));
+                ChargeSaisie(question_[1 + 2 * k], NormaliseTexte(q.reponses[k]));
             if (q.juste >= 1 && q.juste <= NB_REPONSES)
                 juste_[q.juste - 1]->setChecked(true);
             enregistreQuestion();

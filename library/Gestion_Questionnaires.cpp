@@ -145,10 +145,12 @@ void Gestion_Questionnaires::construit()
 
     barreExt_ = new QFrame(this);
     barreExt_->setObjectName(QStringLiteral("barre_ext"));
+    barreExt_->setAccessibleName(QStringLiteral("Progression"));
     barreExt_->setFrameShape(QFrame::Box);
     barreExt_->setFixedHeight(12);
     barre_ = new QFrame(barreExt_);
     barre_->setObjectName(QStringLiteral("Barre"));
+    barre_->setAccessibleName(QStringLiteral("Progression"));
     barre_->setAutoFillBackground(true);
     QPalette pb = barre_->palette();
     pb.setColor(QPalette::Window, QColor(0, 0, 128));
@@ -159,6 +161,7 @@ void Gestion_Questionnaires::construit()
     nb_->setObjectName(QStringLiteral("Etiq_Nb"));
     nomFic_ = new QLabel(this);
     nomFic_->setObjectName(QStringLiteral("etiq_nomfic"));
+    nomFic_->setAccessibleName(QStringLiteral("Fichier en cours"));
     nomFic_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     fichiers_ = new QListWidget(this);
     fichiers_->setObjectName(QStringLiteral("Liste_fichiers"));
@@ -196,6 +199,7 @@ void Gestion_Questionnaires::construit()
     fiche_->setPalette(pf);
     cadre_ = new QFrame(droite);
     cadre_->setObjectName(QStringLiteral("CadreIllustration"));
+    cadre_->setAccessibleName(QStringLiteral("Cadre de l'image"));
     pile->addWidget(fiche_, 0, 0);
     pile->addWidget(cadre_, 0, 0);
     illustration_ = new QLabel(droite);
@@ -453,7 +457,7 @@ void Gestion_Questionnaires::supprime()
         return;
     const int ligne = liste_->row(liste_->selectedItems().first());
     if (confirmeSuppression_) {
-        if (ui().message(this, windowTitle(), kConfirmeSuppression, Icone::Erreur, Boutons::OuiNon) != Reponse::Oui)
+        if (ui().message(this, windowTitle(), kConfirmeSuppression, Icone::Erreur, Boutons::OuiNonDefautNon) != Reponse::Oui)
             return;
     }
     confirmeSuppression_ = false;

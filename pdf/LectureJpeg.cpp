@@ -94,6 +94,10 @@ QString analyseJpeg(const QByteArray& octets, ImageJpeg& image)
             case 4: image.espaceCouleur = QStringLiteral("DeviceCMYK"); break;
             default: bits = 8 * composantes; break;
             }
+        } else if (m1 == 0xFF && m2 == 0xEE) {
+            // The Adobe marker: its CMYK (and YCCK) data are stored inverted.
+            if (lisible(p + 8) && octets.mid(p + 4, 5) == "Adobe")
+                image.adobe = true;
         } else if (m1 == 0xFF && m2 == 0xDA) {
             dansBalayage = true;
         }

@@ -13,6 +13,7 @@ struct ImageJpeg {
     int hauteur = 0;
     QString espaceCouleur;         // "DeviceGray", "DeviceRGB" or "DeviceCMYK"
     int bitsParComposante = 8;
+    bool adobe = false;            // an Adobe marker (APP14): CMYK data stored inverted
     QString filtre;                // "DCTDecode"
     QByteArray donnees;            // the whole file
     QString uniteResolution;       // "Dots", "Dots/inch (DPI)" or "Dots/cm"

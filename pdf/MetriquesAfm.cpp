@@ -1,5 +1,7 @@
 #include "MetriquesAfm.h"
 
+#include <algorithm>
+
 #include "Fichiers.h"
 
 #include <QByteArrayView>
@@ -8,6 +10,8 @@
 namespace oka::pdf {
 
 namespace {
+constexpr long long kLargeurMaximale = 100000;
+
 // The n-th word (from 0) of a field split at blanks, or an empty view.
 QByteArray mot(const QByteArray& champ, int n)
 {
@@ -71,8 +75,11 @@ std::vector<int> largeursAfm(const QByteArray& contenu)
             premiere = false;
         }
         dernierCode = code;
+        // A glyph is at most a few thousandths of an em wide: a width
+        // beyond 100000 is absurd, kept at that bound so that no sum or
+        // product of widths can overflow.
         if (code >= 1 && code <= 255)
-            table[code] = static_cast<int>(largeur);
+            table[code] = static_cast<int>(std::clamp<long long>(largeur, -kLargeurMaximale, kLargeurMaximale));
     }
 
     if (!termine)

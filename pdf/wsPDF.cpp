@@ -367,6 +367,21 @@ void wsPDF::ecritBloc(const QByteArray& bloc)
 
 void wsPDF::PDFBeginDoc()
 {
+    // A document already begun is not begun again: a second header in the
+    // same file would make it unreadable. The call is refused.
+    if (commence_)
+        return;
+    // Without any metrics file the text would name a font the document does
+    // not declare, and show nothing: the user is told, and the document is
+    // not begun (PDFEndDoc then writes nothing and returns false).
+    if (listePolices_.isEmpty()) {
+        const QString dossier = dossierPolicesDemande_.isEmpty() ? cheminConfiguration_ : dossierPolicesDemande_;
+        erreur(QStringLiteral("Polices - "),
+               QStringLiteral("Aucune police n'a été trouvée : le dossier des polices\r\n") + dossier
+                   + QStringLiteral("\r\nne contient aucun fichier de métriques (.afm).\r\n"
+                                    "Le document ne peut pas être créé."));
+        return;
+    }
     numeroPage_ = 1;
     images_.clear();
     nombreObjets_ = 0;
@@ -581,6 +596,10 @@ void wsPDF::ecritImages()
         ajouteLigne(b, "/Height " + entier(image.hauteur));
         ajouteLigne(b, "/ColorSpace /" + image.espaceCouleur.toLatin1());
         ajouteLigne(b, "/BitsPerComponent " + entier(image.bitsParComposante));
+        // An Adobe CMYK picture holds its inks inverted: the decode array
+        // turns them back, or the colours show as a negative.
+        if (image.adobe && image.espaceCouleur == QLatin1String("DeviceCMYK"))
+            ajouteLigne(b, "/Decode [1 0 1 0 1 0 1 0]");
         ajouteLigne(b, "/Length " + entier(image.donnees.size()));
         ajouteLigne(b, "/Name /ImgJPEG" + entier(n) + ">>");
         ajouteLigne(b, "stream");
@@ -609,9 +628,19 @@ void wsPDF::ecritPages(int P)
         if (k - 1 < static_cast<int>(liens_.size()) && !liens_[k - 1].empty()) {
             QByteArray annotations = "/Annots [";
             for (const Lien& l : liens_[k - 1]) {
+                // A target "#page=N" (N a page of this document) is a link
+                // inside the document; anything else a web address. Pages
+                // are written in order, so page N is object numero - k + N.
+                QByteArray action = "/A <</S /URI /URI (" + pdf::echappe(pdf::en1252(l.uri)) + ")>>";
+                if (l.uri.startsWith(QLatin1String("#page="))) {
+                    bool ok = false;
+                    const int cible = l.uri.mid(6).toInt(&ok);
+                    if (ok && cible >= 1 && cible <= N)
+                        action = "/Dest [" + ref(numero - k + cible) + " /Fit]";
+                }
                 annotations += "<</Type /Annot /Subtype /Link /Rect [" + court(l.x) + " " + court(l.y) + " "
                     + court(l.x + l.largeur) + " " + court(l.y - l.hauteur) + "] /Border [0 0 0] "
-                    + "/A <</S /URI /URI (" + pdf::echappe(pdf::en1252(l.uri)) + ")>>>>" + kCRLF;
+                    + action + ">>" + kCRLF;
             }
             annotations += "]";
             ajouteLigne(b, annotations);

@@ -136,6 +136,8 @@ public:
     double PDFImageHeight(const QString& fichier);
     void PDFImage(const QString& fichier, double x, double y, double w, double h,
                   const QString& lien = QString());
+    // `lien` (or `texte` when `lien` is empty) is a web address, or
+    // "#page=N" for page N of this document.
     void PDFLink(double x, double y, const QString& texte, const QString& lien);
     void PDFSetBookmark(const QString& titre, int niveau = 0, double y = -1);
 
@@ -220,6 +222,7 @@ private:
     QString nomFichier_;
     QString dossierApplication_;
     QString cheminConfiguration_;
+    QString dossierPolicesDemande_;     // the last folder PDFLoadAfm was given
     QStringList listePolices_;
     QString titre_, auteur_, createur_, motsCles_, sujet_, producteur_;
     bool confirme_ = false, voir_ = false, vignettes_ = false, signetsVisibles_ = false;

@@ -33,6 +33,7 @@ int espaces(const QByteArray& texte)
 
 void wsPDF::PDFLoadAfm(const QString& dossier)
 {
+    dossierPolicesDemande_ = dossier;
     const QString base = avecSeparateurFinal(normaliseSeparateurs(dossier));
     const QFileInfoList entrees =
         QDir(base).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
@@ -224,9 +225,21 @@ void wsPDF::PDFTextOut(const QString& texte, double x, double y)
     ligne("BT");
     if (rotation_ != 0) {
         const double a = rotation_ * 3.1416 / 180;
-        ligne(fixe(std::cos(a), 5) + ' ' + fixe(std::sin(a), 5) + ' ' + fixe(-std::sin(a), 5) + ' '
-              + fixe(std::cos(a), 5) + ' ' + fixe(x * k, 2) + ' ' + fixe(H - y * k, 2) + " Tm");
+        const QByteArray matrice = fixe(std::cos(a), 5) + ' ' + fixe(std::sin(a), 5) + ' ' + fixe(-std::sin(a), 5)
+            + ' ' + fixe(std::cos(a), 5) + ' ' + fixe(x * k, 2) + ' ' + fixe(H - y * k, 2);
+        ligne(matrice + " Tm");
         rotation_ = 0;
+        if (!u.isEmpty()) {
+            // The underline turns with the text: the same rectangle as for
+            // a level text, drawn in the text's own frame (its origin at
+            // the start of the baseline).
+            const QByteArray niveau = soulignement(t, 0, 0, false, 0);
+            const QList<QByteArray> v = niveau.split(' ');   // x y w h re f
+            const double dx = v.value(0).toDouble() - static_cast<double>(arrondi(margeGauche_ * k));
+            const double dy = v.value(1).toDouble() - H;
+            u = "q " + matrice + " cm " + fixe(dx, 2) + ' ' + fixe(dy, 2) + ' ' + v.value(2) + ' ' + v.value(3)
+                + " re f Q";
+        }
     } else {
         ligne(fixe((x + margeGauche_) * k, 2) + ' ' + fixe(H - y * k, 2) + " Td");
     }
@@ -348,9 +361,16 @@ void wsPDF::PDFCell(const QString& texte, double x, double y, double w, double h
     ligne("%DEBUT_CELL/%");
     if (taillePolice_ == 0)
         taillePolice_ = 10;
+    // The cell margin is in points, the cell in user units: the cell's width
+    // is taken in points before the margins come off, so that a cell in
+    // millimetres or centimetres wraps where its text no longer fits. The
+    // factor 10 / size is the writer's own rule of the line limit (a cell
+    // in points wraps where it always has: the reports keep their bytes).
+    const double k = echelle_;
     const double m = margeCellule_;
     const int s = taillePolice_;
-    const double limite = (w - 2 * m) * 10 / s;
+    const double limite = (w * k - 2 * m) * 10 / s;
+    const double xm = x - m / k;   // the cell's left side, one margin out, in user units
     const QByteArray t = pdf::en1252(texte);
     const std::vector<int>& table = largeurs(nomPolice_);
     const QString bordInitial = bord_;
@@ -370,7 +390,7 @@ void wsPDF::PDFCell(const QString& texte, double x, double y, double w, double h
         const unsigned char c = static_cast<unsigned char>(t[i - 1]);
         if (c == '\r' || c == '\n') {
             // A line break in the text ends the line.
-            ecritLigne(j, i - j, x - m);
+            ecritLigne(j, i - j, xm);
             if (c == '\r' && i < n && t[i] == '\n')
                 ++i;
             ++i;
@@ -391,14 +411,14 @@ void wsPDF::PDFCell(const QString& texte, double x, double y, double w, double h
                 ++i;
             ecritLigne(j, i - j, x);
         } else {
-            ecritLigne(j, sep - j, x - m);
+            ecritLigne(j, sep - j, xm);
             i = sep + 1;
         }
         j = i;
         sep = 0;
         l = 0;
     }
-    ligneCellule(t.mid(j - 1), x - m, yl, w, h, partieBord(bordInitial, Role::Dernier, !ecrit));
+    ligneCellule(t.mid(j - 1), xm, yl, w, h, partieBord(bordInitial, Role::Dernier, !ecrit));
 
     souligne_ = false;
     if (alignement_ == QLatin1String("FJ")) {

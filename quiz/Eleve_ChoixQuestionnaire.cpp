@@ -208,6 +208,7 @@ void Eleve_ChoixQuestionnaire::construit()
     zone->setFixedSize(kCadreLargeur, kCadreHauteur);
     cadre_ = new QFrame(zone);
     cadre_->setObjectName(QStringLiteral("CadreIllustration"));
+    cadre_->setAccessibleName(QStringLiteral("Cadre de la couverture"));
     cadre_->setFrameShape(QFrame::NoFrame);
     cadre_->setGeometry(0, 0, kCadreLargeur, kCadreHauteur);
     illustration_ = new QLabel(zone);
@@ -268,9 +269,11 @@ void Eleve_ChoixQuestionnaire::construit()
     droite->setContentsMargins(0, 0, 0, 0);
     racine->addWidget(colonne);
 
-    setTabOrder(liste_, choisir_);
-    setTabOrder(choisir_, annuler_);
-    setTabOrder(annuler_, descriptif_);
+    // Reading order: the list, its description, then the buttons from left
+    // to right ("Abandonner", then "Choisir ce questionnaire").
+    setTabOrder(liste_, descriptif_);
+    setTabOrder(descriptif_, annuler_);
+    setTabOrder(annuler_, choisir_);
 }
 
 void Eleve_ChoixQuestionnaire::remplitListe(const QString& groupe)

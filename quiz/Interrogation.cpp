@@ -44,6 +44,14 @@ const QColor kBleuNuit(0, 0, 128);
 const QColor kBandeau(58, 124, 200);    // light-blue band of the book title
 
 const QString kVerifier = QStringLiteral("Vérifier");
+
+// The states an answer button tells a screen reader, after the answer's text.
+const QString kNonSelectionnee = QStringLiteral("non sélectionnée");
+const QString kSelectionnee = QStringLiteral("sélectionnée");
+const QString kPossible = QStringLiteral("réponse possible");
+const QString kBonne = QStringLiteral("bonne réponse");
+const QString kMauvaise = QStringLiteral("mauvaise réponse");
+const QString kOubliee = QStringLiteral("réponse oubliée");
 const QString kSuite = QStringLiteral("Suite");
 const QString kFermer = QStringLiteral("Fermer");
 
@@ -181,6 +189,7 @@ void Interrogation::construit()
     cadre_->setObjectName(QStringLiteral("CadreIllustration"));
     cadre_->setFrameShape(QFrame::NoFrame);
     cadre_->setGeometry(kDroite, kHautQuestion, kLargeurDroite, kHautBas - 12 - kHautQuestion);
+    cadre_->setAccessibleName(QStringLiteral("Cadre de l'image du chapitre"));
     illustration_ = new QLabel(this);
     illustration_->setObjectName(QStringLiteral("Illustration"));
     illustration_->setAccessibleName(QStringLiteral("Image du chapitre"));
@@ -216,6 +225,7 @@ void Interrogation::construit()
     for (int i = 0; i < 5; ++i) {
         auto* f = new QFrame(this);
         f->setObjectName(nomTableau("Fond_Reponse", i));
+        f->setAccessibleName(QStringLiteral("Réponse %1").arg(i + 1));
         f->setGeometry(kGauche - 8, ligneReponse(i) - 1, kMilieu + kBouton + 6 - kGauche, kBouton + 2);
         f->setStyleSheet(QStringLiteral("QFrame { background: rgb(234, 242, 252); border-radius: 12px; }"));
         f->hide();
@@ -294,6 +304,16 @@ void Interrogation::ajusteTexte(QLabel* l, double taille, bool gras)
             return;
         }
     }
+}
+
+// An answer button is named by its answer and its state ("Le loup :
+// sélectionnée"), so that a screen reader says which answer it is and where
+// the pupil stands; the tool tip keeps saying what a press does.
+void Interrogation::nommeCoche(int i, const QString& etat)
+{
+    QString texte = saisie_[2 * i + 1]->text();
+    texte.remove(QStringLiteral(" (Possible !)"));
+    coches_[i]->setAccessibleName(texte + QStringLiteral(" : ") + etat);
 }
 
 void Interrogation::placeCoche(int i, bool choisie)
@@ -394,12 +414,16 @@ void Interrogation::montreQuestion()
         l->show();
         fonds_[i]->show();
         coches_[i]->setAccessibleDescription(l->text());
+        nommeCoche(i, kNonSelectionnee);
         coches_[i]->show();
     }
     if (attendues_ > 1)
         etiq_[0]->setText(StrVB(attendues_) + QStringLiteral(" réponses attendues."));
     else if (attendues_ == 0)
         etiq_[0]->setText(QStringLiteral("Aucune réponse à cocher."));
+    // The label stays empty for one right answer; a screen reader still
+    // hears how many answers are expected.
+    etiq_[0]->setAccessibleName(attendues_ == 1 ? QStringLiteral("Une réponse attendue.") : etiq_[0]->text());
     illustration_->setVisible(!illustration_->pixmap().isNull());
     // A question without any right answer can be verified at once: selecting
     // nothing is then the full answer (and selecting a wrong one hides the
@@ -423,18 +447,21 @@ void Interrogation::clicReponse(int i)
             b->setAccessibleDescription(l->text());
             b->setImage(image(QStringLiteral("smpo.gif")));
             b->setInfobulle(QStringLiteral("Réponse possible."));
+            nommeCoche(i, kPossible);
             etats_[k] = Etat::Bloquee;
             return;
         }
         etats_[k] = Etat::Choisie;
         b->setImage(image(QStringLiteral("btn_coche.gif")));
         b->setInfobulle(QStringLiteral("Désélectionner."));
+        nommeCoche(i, kSelectionnee);
         placeCoche(i, true);
         break;
     case Etat::Choisie:
         etats_[k] = Etat::Libre;
         b->setImage(image(QStringLiteral("btn_gauche.gif")));
         b->setInfobulle(QStringLiteral("Sélectionner."));
+        nommeCoche(i, kNonSelectionnee);
         placeCoche(i, false);
         break;
     case Etat::Bloquee:
@@ -515,6 +542,18 @@ void Interrogation::verifie()
         }
         if (m == Marque::Possible)
             b->setImage(image(QStringLiteral("smpo.gif")));
+        // The name says what the picture shows: the mark when the pupil sees
+        // marks, else the answer as it was given.
+        if (retour && m == Marque::Juste)
+            nommeCoche(i, kBonne);
+        else if (retour && m == Marque::Faux)
+            nommeCoche(i, kMauvaise);
+        else if (retour && m == Marque::Oubli)
+            nommeCoche(i, kOubliee);
+        else if (m == Marque::Possible)
+            nommeCoche(i, kPossible);
+        else
+            nommeCoche(i, etats_[k] == Etat::Choisie ? kSelectionnee : kNonSelectionnee);
         if (etats_[k] == Etat::Choisie)
             placeCoche(i, false);
         etats_[k] = Etat::Bloquee;

@@ -56,6 +56,7 @@ private:
     void modeSuivant(const QString& tag);
     void sortieDeSecours(const QString& texte, const QString& sortie);
     void placeCoche(int i, bool choisie);
+    void nommeCoche(int i, const QString& etat);
     void couleur(QLabel* l, const QColor& c);
     void ajusteTexte(QLabel* l, double taille, bool gras);
     QPixmap image(const QString& nom);

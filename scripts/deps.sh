@@ -19,6 +19,7 @@ paquets=(
   fonts-liberation2
   qpdf poppler-utils python3-pyftpdlib python3-openssl locales
   xvfb xauth
+  openbox xdotool x11-utils
 )
 # scripts/fuzz.sh alone needs Clang and its libFuzzer runtime: the normal
 # build needs only GCC.

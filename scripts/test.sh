@@ -23,6 +23,11 @@ ctest --output-on-failure -j"$(nproc)" --timeout 600
 # when the packages, root or /dev/fuse are missing; scripts/partage_smb.sh
 # --long for releases).
 if [ "${1:-}" != --sanitize ]; then
+  (cd .. && scripts/partage_smb.sh)
+fi
+# Every window under a real window manager, when one is installed.
+if [ "${1:-}" != --sanitize ] && command -v Xvfb >/dev/null && command -v openbox >/dev/null \
+   && command -v xdotool >/dev/null && command -v xprop >/dev/null; then
   cd ..
-  scripts/partage_smb.sh
+  env -u QT_QPA_PLATFORM scripts/fenetres.sh build
 fi

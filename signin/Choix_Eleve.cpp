@@ -1,10 +1,13 @@
 #include "Choix_Eleve.h"
 
+#include "SaisieValidee.h"
+
 #include "Apparence.h"
 #include "BoutonImage.h"
 #include "Contexte.h"
 #include "Crypte.h"
 #include "Dossiers.h"
+#include "Ecran.h"
 #include "EncapsulationZIP.h"
 #include "Enregistrement.h"
 #include "Fichiers.h"
@@ -55,6 +58,12 @@ Reponse question(QWidget* w, const QString& texte)
     return ui().message(w, titre(), texte, Icone::Question, Boutons::OuiNon);
 }
 
+// A question whose "Oui" loses a pupil's work: Enter answers "Non".
+Reponse questionDestructive(QWidget* w, const QString& texte)
+{
+    return ui().message(w, titre(), texte, Icone::Question, Boutons::OuiNonDefautNon);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- plates
@@ -102,9 +111,10 @@ void PlaqueNom::paintEvent(QPaintEvent*)
         p.drawText(r.adjusted(8, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
                    fontMetrics().elidedText(text(), Qt::ElideRight, r.width() - 12));
     }
+    // The plate that has the focus: a frame of two pixels inside its border.
     if (hasFocus()) {
-        p.setPen(QPen(texte_, 1, Qt::DotLine));
-        p.drawRect(r.adjusted(2, 2, -2, -2));
+        p.setPen(QPen(texte_, 2, Qt::SolidLine));
+        p.drawRect(QRectF(r).adjusted(2.5, 2.5, -2, -2));
     }
 }
 
@@ -170,8 +180,15 @@ void Choix_Eleve::construit()
     setPalette(pal);
     setAutoFillBackground(true);
 
+    // On a small screen (school netbooks: 1024 x 600) the picture, the
+    // reading text and the logo are smaller, so that the whole window and its
+    // bottom buttons fit with the window manager's frame.
+    const QScreen* ecran = QGuiApplication::primaryScreen();
+    const bool compact = ecran && ecran->availableGeometry().height() < 720;
+
     support_ = new QFrame(this);
     support_->setObjectName(QStringLiteral("Support_Noms"));
+    support_->setAccessibleName(QStringLiteral("Noms des élèves du groupe"));
     auto* colonnes = new QHBoxLayout(support_);
     colonnes->setContentsMargins(12, 12, 12, 12);
     colonnes->setSpacing(18);
@@ -199,6 +216,9 @@ void Choix_Eleve::construit()
     nomGroupe_->setFont(fg);
     nomGroupe_->setAlignment(Qt::AlignCenter);
     nomGroupe_->setMinimumHeight(68);
+    // A long group name is written on two lines, smaller if it must: never cut.
+    nomGroupe_->setWordWrap(true);
+    nomGroupe_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QPalette pg = nomGroupe_->palette();
     pg.setColor(QPalette::WindowText, QColor(0, 0, 128));
     nomGroupe_->setPalette(pg);
@@ -228,6 +248,10 @@ void Choix_Eleve::construit()
     fs.setPointSizeF(14.25);
     saisie_->setFont(fs);
     saisie_->setAccessibleName(QStringLiteral("Nom de l'élève"));
+    // A name goes into the pupil record after its key, and into the rows of
+    // the exports, whose fields are first joined by '|': brackets, '|' and
+    // what Windows-1252 cannot hold are refused as they are typed.
+    ValideSaisie(saisie_, GenreSaisie::ValeurSurUneLigne);
     saisie_->hide();
     gauche->addWidget(grille_);
     gauche->addStretch(1);
@@ -243,7 +267,7 @@ void Choix_Eleve::construit()
     fc.setBold(true);
     deconnexion_->setFont(fc);
     logo_ = image("LogoLRD", nullptr, QStringLiteral("A propos..."));
-    logo_->setFixedSize(84, 84);
+    logo_->setFixedSize(compact ? 68 : 84, compact ? 68 : 84);
     entete->addWidget(deconnexion_, 1, Qt::AlignVCenter);
     entete->addWidget(logo_);
     droite->addLayout(entete);
@@ -255,14 +279,16 @@ void Choix_Eleve::construit()
     commentaire_->setFont(fe);
     commentaire_->setWordWrap(true);
     commentaire_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    commentaire_->setMinimumHeight(96);
+    commentaire_->setMinimumHeight(compact ? 76 : 96);
     droite->addWidget(commentaire_);
 
+    const QSize tailleZone = compact ? QSize(260, 190) : QSize(300, 260);
     auto* zone = new QWidget(support_);
-    zone->setFixedSize(300, 260);
+    zone->setFixedSize(tailleZone);
     cadre_ = new QFrame(zone);
     cadre_->setObjectName(QStringLiteral("CadreIllustration"));
-    cadre_->setGeometry(0, 0, 300, 260);
+    cadre_->setAccessibleName(QStringLiteral("Cadre de l'image du chapitre à lire"));
+    cadre_->setGeometry(QRect(QPoint(0, 0), tailleZone));
     illustration_ = new QLabel(zone);
     illustration_->setObjectName(QStringLiteral("Illustration"));
     illustration_->setAccessibleName(QStringLiteral("Image du chapitre à lire"));
@@ -287,14 +313,29 @@ void Choix_Eleve::construit()
     actions->addWidget(quitter_, 1, 2);
     droite->addLayout(actions);
 
+    // Tab and Shift+Tab follow the reading order: the group and its names,
+    // then the right column from top to bottom, each row from left to right.
+    QWidget* ordre[] = {precedent_, suivant_, plaques_[0]};
+    setTabOrder(ordre[0], ordre[1]);
+    setTabOrder(ordre[1], ordre[2]);
+    for (int i = 1; i <= DERNIER_EMPLACEMENT; ++i)
+        setTabOrder(plaques_[i - 1], plaques_[i]);
+    QWidget* suite[] = {plaques_[DERNIER_EMPLACEMENT], saisie_, deconnexion_, logo_, bilan_, changer_,
+                        travailler_, parametrer_, quitter_};
+    for (size_t i = 1; i < std::size(suite); ++i)
+        setTabOrder(suite[i - 1], suite[i]);
+
     colonnes->addLayout(gauche, 3);
     colonnes->addLayout(droite, 1);
     support_->adjustSize();
     support_->setFixedSize(support_->sizeHint());
-    // A comfortable first size around the plates, within the screen.
-    QSize taille = support_->size() + QSize(120, 80);
-    if (const QScreen* ecran = QGuiApplication::primaryScreen())
-        taille = taille.boundedTo(ecran->availableGeometry().size() - QSize(0, 40));
+    // A comfortable first size around the plates, within the screen with the
+    // window manager's frame (the screen guard then places the window).
+    QSize taille = support_->size() + (compact ? QSize(40, 20) : QSize(120, 80));
+    if (ecran) {
+        const QMargins m = CadreFenetre(this);
+        taille = taille.boundedTo(ecran->availableGeometry().size() - QSize(m.left() + m.right(), m.top() + m.bottom()));
+    }
     resize(taille);
 
     menu_ = new QMenu(QStringLiteral("Edition"), this);
@@ -401,10 +442,10 @@ void Choix_Eleve::reinitialise()
 {
     ctx_.transfert.clear();
     const QString param = ChargeParametres(ctx_);
-    autoInscription_ = ValEntier(LitCle(QStringLiteral("[ELV_AUTO_INSCRIPTION]"), param)) != 0;
-    creerGroupes_ = ValEntier(LitCle(QStringLiteral("[ELV_CREER_GROUPE]"), param)) != 0;
+    autoInscription_ = Drapeau(LitCle(QStringLiteral("[ELV_AUTO_INSCRIPTION]"), param));
+    creerGroupes_ = Drapeau(LitCle(QStringLiteral("[ELV_CREER_GROUPE]"), param));
     motPasseProf_ = DecrypteTexte(LitCle(QStringLiteral("[MOP]"), param), ctx_.config.cleA);
-    const bool plein = ValEntier(LitCle(QStringLiteral("[PLEIN_ECRAN]"), param)) != 0;
+    const bool plein = Drapeau(LitCle(QStringLiteral("[PLEIN_ECRAN]"), param));
     setWindowState(plein ? (windowState() | Qt::WindowMaximized) : (windowState() & ~Qt::WindowMaximized));
 
     deconnexion_->setStyleSheet(QStringLiteral(
@@ -422,7 +463,7 @@ void Choix_Eleve::reinitialise()
     eleve_ = -1;
     fichierEleve_.clear();
     infoGroupe_ = ChargeGroupe(ctx_, groupe_);
-    nomGroupe_->setText(infoGroupe_.nom);
+    afficheNomGroupe();
     RemplitGrille();
     Rafraichit();
 }
@@ -473,25 +514,32 @@ void Choix_Eleve::RemplitGrille()
 void Choix_Eleve::Rafraichit()
 {
     OperationDossiers operation;
+    // Each button's visibility is set once, never hidden then shown again:
+    // hiding the control that has the focus hands the focus to the next one,
+    // and the window refreshes after every key, so a button reached with Tab
+    // would lose the focus at once.
     precedent_->setVisible(groupe_ > 0);
     suivant_->setVisible(GroupeExiste(ctx_, groupe_ + 1) || (groupe_ < 99 && creerGroupes_));
     for (PlaqueNom* p : plaques_)
         p->setCouleurs(kFondActif, kTexteActif);
-    travailler_->hide();
-    changer_->hide();
-    bilan_->hide();
     commentaire_->clear();
     illustration_->clear();
     illustration_->hide();
+    bool travail = false;
+    bool abandon = false;
+    bool resultats = false;
     if (eleve_ >= 0 && !plaques_[eleve_]->text().isEmpty() && saisieOuverte_ < 0) {
         plaques_[eleve_]->setCouleurs(kFondSelection, kTexteSelection);
-        travailler_->show();
-        if (!codeSelectionne().isEmpty() && !infoGroupe_.sansAbandon)
-            changer_->show();
+        travail = true;
+        abandon = !codeSelectionne().isEmpty() && !infoGroupe_.sansAbandon;
         afficheLecture();
-        if (ChargeFichier(fichierEleve_).contains(QLatin1String("[DT]")))
-            bilan_->show();
+        resultats = ChargeFichier(fichierEleve_).contains(QLatin1String("[DT]"));
     }
+    travailler_->setVisible(travail);
+    changer_->setVisible(abandon);
+    bilan_->setVisible(resultats);
+    commentaire_->setAccessibleName(commentaire_->text().isEmpty() ? QStringLiteral("Lecture à faire")
+                                                                   : commentaire_->text());
     supprimer_->setEnabled(true);
 }
 
@@ -610,7 +658,7 @@ void Choix_Eleve::fermeSaisie()
     // Emptying the entry over a real pupil deletes the pupil and all his
     // results: it is confirmed first.
     if (texte.isEmpty() && FichierExiste(chemin) && !nom.isEmpty() && nom != MARQUEUR_OCCUPE) {
-        if (question(this, QStringLiteral("Voulez-vous effacer cet élève ? Ses bilans seront perdus.")) != Reponse::Oui) {
+        if (questionDestructive(this, QStringLiteral("Voulez-vous effacer cet élève ? Ses bilans seront perdus.")) != Reponse::Oui) {
             Rafraichit();
             return;
         }
@@ -638,7 +686,7 @@ void Choix_Eleve::fermeSaisie()
 void Choix_Eleve::ouvreSaisie(int i, bool avecNom)
 {
     saisieOuverte_ = i;
-    saisie_->setText(avecNom ? plaques_[i]->text() : QString());
+    ChargeSaisie(saisie_, avecNom ? plaques_[i]->text() : QString());
     saisie_->setGeometry(plaques_[i]->geometry());
     saisie_->setCursorPosition(saisie_->text().size());
     saisie_->show();
@@ -701,7 +749,7 @@ void Choix_Eleve::SuppressionEleve()
 {
     if (eleve_ < 0)
         return;
-    if (question(this, QStringLiteral("Voulez-vous effacer cet élève ? Ses bilans seront perdus.")) != Reponse::Oui)
+    if (questionDestructive(this, QStringLiteral("Voulez-vous effacer cet élève ? Ses bilans seront perdus.")) != Reponse::Oui)
         return;
     if (!AccesProfesseur())
         return;
@@ -738,7 +786,7 @@ void Choix_Eleve::changeGroupe(int nouveau)
 {
     groupe_ = nouveau;
     infoGroupe_ = ChargeGroupe(ctx_, groupe_);
-    nomGroupe_->setText(infoGroupe_.nom);
+    afficheNomGroupe();
     eleve_ = -1;
     fichierEleve_.clear();
     RemplitGrille();
@@ -789,7 +837,7 @@ void Choix_Eleve::changer()
     fermeSaisie();
     if (eleve_ < 0)
         return;
-    if (question(this, QStringLiteral("Voulez-vous abandonner ce livre et en choisir un autre ?")) != Reponse::Oui)
+    if (questionDestructive(this, QStringLiteral("Voulez-vous abandonner ce livre et en choisir un autre ?")) != Reponse::Oui)
         return;
     if (!AccesEleve())
         return;
@@ -929,7 +977,40 @@ void Choix_Eleve::resizeEvent(QResizeEvent* e)
 void Choix_Eleve::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
+    afficheNomGroupe();
     centre();
+}
+
+// The group's name, whole: on one line at 20 points when it fits, else on two
+// lines, written smaller until it fits them (down to 11 points).
+void Choix_Eleve::afficheNomGroupe()
+{
+    const QString nom = infoGroupe_.nom;
+    // A hyphenated name ("Lefebvre-Dupontel") is never split at its hyphen:
+    // a word joiner after it keeps the two halves on one line.
+    QString affiche = nom;
+    for (int i = affiche.size() - 2; i > 0; --i)
+        if (affiche[i] == QLatin1Char('-') && !affiche[i - 1].isSpace() && !affiche[i + 1].isSpace())
+            affiche.insert(i + 1, QChar(0x2060));
+    nomGroupe_->setText(affiche);
+    nomGroupe_->setAccessibleName(nom.isEmpty() ? QStringLiteral("Groupe sans nom") : nom);
+    if (support_->layout())
+        support_->layout()->activate();
+    const int largeur = nomGroupe_->width() - 2 * nomGroupe_->margin() - 4;
+    if (largeur <= 0)
+        return;
+    QFont f = nomGroupe_->font();
+    for (double t = 20; t >= 11; t -= 0.5) {
+        f.setPointSizeF(t);
+        const QFontMetrics m(f);
+        bool motTropLong = false;
+        for (const QString& mot : nom.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            motTropLong = motTropLong || m.horizontalAdvance(mot) > largeur;
+        const QRect r = m.boundingRect(QRect(0, 0, largeur, 100000), Qt::TextWordWrap | Qt::AlignHCenter, affiche);
+        if (!motTropLong && r.height() <= 2 * m.lineSpacing())
+            break;
+    }
+    nomGroupe_->setFont(f);
 }
 
 void Choix_Eleve::paintEvent(QPaintEvent* e)

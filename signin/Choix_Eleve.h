@@ -134,6 +134,7 @@ private:
     void parametrer();
     void touche(int cle, bool& avale);
     void afficheLecture();
+    void afficheNomGroupe();
     void connecteEleve(const QString& id, const QString& legende);
     void deconnecte();
     bool demandeMotPasse(const QString& requete, QString& reponse);

@@ -1,5 +1,7 @@
 #include "Gestion_Groupe.h"
 
+#include "SaisieValidee.h"
+
 
 #include "Apparence.h"
 #include "Contexte.h"
@@ -26,6 +28,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -193,6 +197,10 @@ void Gestion_Groupe::construit()
     nom_->setObjectName(QStringLiteral("Saisie_NomGroupe"));
     nom_->setAccessibleName(QStringLiteral("Nom du groupe :"));
     nom_->setMinimumWidth(260);
+    // The group name is a value of the group record: brackets and what
+    // Windows-1252 cannot hold are refused; '|' stays, the line break of a
+    // long name.
+    ValideSaisie(nom_, GenreSaisie::Valeur);
     etiqNom->setBuddy(nom_);
     motPasse_ = new QCheckBox(QStringLiteral("Mot de passe élève activé"), support);
     motPasse_->setObjectName(QStringLiteral("Coche_mop"));
@@ -263,9 +271,14 @@ void Gestion_Groupe::construit()
         l->setFont(fListe);
         l->setSelectionMode(QAbstractItemView::SingleSelection);
         l->setUniformItemSizes(true);
-        // Wide enough for a whole item, archive name included.
-        l->setMinimumWidth(fm.horizontalAdvance(QString(kLongueurElement, QLatin1Char('M'))) + 2 * l->frameWidth()
-                           + l->verticalScrollBar()->sizeHint().width() + 6);
+        // Wide enough for a whole item, archive name included, as long as the
+        // two lists and the buttons between them fit on the screen (a netbook
+        // of 1024 pixels): narrower, a list scrolls sideways.
+        int largeur = fm.horizontalAdvance(QString(kLongueurElement, QLatin1Char('M'))) + 2 * l->frameWidth()
+            + l->verticalScrollBar()->sizeHint().width() + 6;
+        if (const QScreen* ecran = QGuiApplication::primaryScreen())
+            largeur = std::min(largeur, (ecran->availableGeometry().width() - 160) / 2);
+        l->setMinimumWidth(largeur);
         l->setMinimumHeight(fm.lineSpacing() * 22);
         return l;
     };
@@ -388,9 +401,9 @@ void Gestion_Groupe::charge()
     // A group record always holds its name and settings: an empty text is a
     // record that could not be read (a share that stopped answering).
     lu_ = !t.isEmpty();
-    nom_->setText(LitCle(QStringLiteral("[NOM]"), t));
-    motPasse_->setChecked(ValEntier(LitCle(QStringLiteral("[MOT_PASSE_ELEVE]"), t)) != 0);
-    abandon_->setChecked(ValEntier(LitCle(QStringLiteral("[ABANDON]"), t)) != 0);
+    ChargeSaisie(nom_, LitCle(QStringLiteral("[NOM]"), t));
+    motPasse_->setChecked(Drapeau(LitCle(QStringLiteral("[MOT_PASSE_ELEVE]"), t)));
+    abandon_->setChecked(Drapeau(LitCle(QStringLiteral("[ABANDON]"), t)));
     const QString seuil = LitCle(QStringLiteral("[NBP]"), t);
     for (QRadioButton* o : seuils_)
         if (o->property("tag").toString() == seuil)
@@ -522,7 +535,7 @@ void Gestion_Groupe::voir()
 
 void Gestion_Groupe::supprimeMotsPasse()
 {
-    if (ui().message(this, windowTitle(), kQuestionMotsPasse, Icone::Question, Boutons::OuiNon) != Reponse::Oui)
+    if (ui().message(this, windowTitle(), kQuestionMotsPasse, Icone::Question, Boutons::OuiNonDefautNon) != Reponse::Oui)
         return;
     int n = 0;
     {

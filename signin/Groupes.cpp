@@ -69,11 +69,11 @@ Groupe ChargeGroupe(const Contexte& ctx, int groupe)
     if (t.isEmpty() && FicheEleveExiste(chemin))
         t = ChargeFichier(chemin);   // it was being replaced as it was read
     Groupe g;
-    g.motPasseEleve = ValEntier(LitCle(QStringLiteral("[MOT_PASSE_ELEVE]"), t)) != 0;
+    g.motPasseEleve = Drapeau(LitCle(QStringLiteral("[MOT_PASSE_ELEVE]"), t));
     g.seuil = LitCle(QStringLiteral("[NBP]"), t);
     if (g.seuil.size() < 3)
         g.seuil = QStringLiteral("000");
-    g.sansAbandon = ValEntier(LitCle(QStringLiteral("[ABANDON]"), t)) != 0;
+    g.sansAbandon = Drapeau(LitCle(QStringLiteral("[ABANDON]"), t));
     g.nom = LitCle(QStringLiteral("[NOM]"), t);
     g.nom.replace(QLatin1Char('|'), QLatin1Char('\n'));
     return g;

@@ -1,5 +1,7 @@
 #include "Migration.h"
 
+#include <algorithm>
+
 #include "Contexte.h"
 #include "Enregistrement.h"
 #include "Fichiers.h"
@@ -80,7 +82,16 @@ bool ConvertitFormatAncien(const Contexte& ctx)
         for (const QString& l : lignes(ChargeFichier(bilans))) {
             if (l.isEmpty() || !l.startsWith(QLatin1String("[elv]")) || l.size() < 10)
                 continue;
+            // The pupil is named by exactly four digits, then the field
+            // separator: "xx12", " 012", "+012" or "00123" name no pupil (a
+            // failed number conversion must not read as group 00), and the
+            // line is dropped like the result of a missing pupil.
             const QString id = l.mid(5, 4);
+            const bool quatreChiffres = std::all_of(id.cbegin(), id.cend(), [](QChar c) {
+                return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+            });
+            if (!quatreChiffres || l.at(9) != QLatin1Char('|'))
+                continue;
             ajouts[id] += ConvertitLigneResultat(l).mid(10) + CRLF;
         }
         bool bilansOk = true;

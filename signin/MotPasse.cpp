@@ -1,5 +1,7 @@
 #include "MotPasse.h"
 
+#include "SaisieValidee.h"
+
 #include "Apparence.h"
 #include "Contexte.h"
 #include "Crypte.h"
@@ -134,6 +136,9 @@ void MotPasse::construit()
         // The character shown for each one typed.
         s->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
         s->setMaxLength(LONGUEUR_MAX);
+        // Typed on the physical keyboard: what Windows-1252 cannot hold
+        // would be scrambled as '?'.
+        ValideSaisie(s, GenreSaisie::MotPasse);
         s->setFont(fSaisie);
         const QFontMetrics fm(fSaisie);
         s->setFixedWidth(fm.horizontalAdvance(QLatin1Char('*')) * (LONGUEUR_MAX + 2) + 16);

@@ -17,6 +17,8 @@
 #include "frmTip.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
 
 namespace oka {
 
@@ -29,9 +31,40 @@ const QString kEchecResultat = QStringLiteral(
 const QString kEchecChoix = QStringLiteral(
     "Le livre choisi n'a pas pu être enregistré dans la fiche de l'élève.\n"
     "Vérifiez que le dossier de l'établissement est accessible, puis recommencez.");
+const QString kFicheDisparue = QStringLiteral(
+    "La fiche de cet élève n'existe plus : il a été effacé depuis un autre poste.\n"
+    "Son travail n'a pas pu être enregistré.");
 const QString kEchecFiche = QStringLiteral(
     "La fiche de l'élève n'a pas pu être enregistrée.\n"
     "Vérifiez que le dossier de l'établissement est accessible, puis recommencez.");
+
+// Whether the pupil file is gone from a folder that is there: one listing
+// of the folder, which is either the folder as it is (then the file's
+// absence is real) or fails (a share that went away, even for an instant).
+// The establishment folder always holds the group records, so a listing
+// that reads is never empty.
+bool EleveEfface(const QString& fichier)
+{
+    const QFileInfo fi(fichier);
+    const QStringList noms = QDir(fi.absolutePath()).entryList(QDir::Files | QDir::Hidden);
+    return !noms.isEmpty() && !noms.contains(fi.fileName(), Qt::CaseInsensitive);
+}
+
+// Puts in place a whole copy of a missing pupil file that a failed
+// replacement kept beside it ("<file>.~oka.<workstation>.<pid>.complet"),
+// as the start-up sweep does. True when the file is there afterwards.
+bool RemetCopieComplete(const QString& fichier)
+{
+    const QFileInfo fi(fichier);
+    const QString dossier = avecSeparateurFinal(fi.absolutePath());
+    for (const QString& copie : listeFichiers(dossier, fi.fileName() + QStringLiteral(".~oka.*.complet"))) {
+        if (FichierExiste(fichier))
+            return true;
+        if (remplaceFichier(dossier + copie, fichier))
+            return true;
+    }
+    return FichierExiste(fichier);
+}
 
 // The quiz reads the buffer as it finds it: unpack the pupil's archive right
 // before, so that it reads this archive and no other. A missing archive
@@ -78,17 +111,27 @@ void Travaille(Choix_Eleve& fenetre)
     // The pupil file is read again now and written whole once. A file
     // missing for a moment (another workstation's client replacing
     // it by "delete, then rename") is looked for again before it counts as
-    // gone. Gone while the pupil's name is still on the plate (a record the
-    // share lost), it is written again with the name and this work, where
-    // no record has appeared meanwhile.
+    // gone.
     bool ecrit = false;
     bool existe = FicheEleveExiste(fichier);
-    if (!existe && nouveau.isEmpty() && ligne.isEmpty())
+    if (!existe && nouveau.isEmpty() && ligne.isEmpty()) {
+        fenetre.RemplitGrille();
         return;   // nothing to record for a pupil who has gone
-    const QString nom = fenetre.nomSelectionne();
-    if (!existe && !nom.isEmpty() && nom != MARQUEUR_OCCUPE) {
-        ecrit = creeExclusif(fichier, vers1252(FicheApresTravail(EnregistrementEleve(nom), nouveau, ligne)));
-        existe = !ecrit && FichierExiste(fichier);
+    }
+    // Gone for good, with a whole copy kept beside it: another
+    // workstation's replacement by "delete, then rename" kept failing half
+    // way. The copy is put in place (as the next start would) and the work
+    // recorded into it.
+    if (!existe)
+        existe = RemetCopieComplete(fichier);
+    // The file gone while its folder is still there: the pupil was deleted
+    // from another workstation (a share that went away takes the folder
+    // with it, and is told apart). Said as it is, and the names grid read
+    // again, so that his place shows empty.
+    if (!existe && EleveEfface(fichier)) {
+        ui().message(&fenetre, fenetre.windowTitle(), kFicheDisparue, Icone::Avertissement, Boutons::Ok);
+        fenetre.RemplitGrille();
+        return;
     }
     if (existe) {
         // A pupil file always holds the pupil's name: one that reads empty
@@ -132,7 +175,7 @@ bool OuvreMenuProfesseur(Choix_Eleve& fenetre)
 {
     Contexte& ctx = fenetre.contexte();
     const QString astuce = LitCle(QStringLiteral("[ASTUCE]"), ChargeFichier(ctx.cheminParam()));
-    if (astuce.isEmpty() || ValEntier(astuce) == 1) {
+    if (astuce.isEmpty() || Drapeau(astuce)) {
         frmTip tip(ctx, &fenetre);
         ui().ouvreModal(&tip);
     }

@@ -3,6 +3,7 @@
 #include "Apparence.h"
 #include "BoutonImage.h"
 #include "Contexte.h"
+#include "Ecran.h"
 #include "Fichiers.h"
 #include "Lanceur.h"
 #include "NombresVB.h"
@@ -24,7 +25,10 @@ QString frmSplash::texteVersion(const QString& version, const QDate& date)
 }
 
 frmSplash::frmSplash(Contexte& ctx, int delai, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::Tool | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
+    // A fixed dialog: a title bar with its close box, no minimise or maximise
+    // box; a tool window stays out of the task bar.
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
     , ctx_(ctx)
     , delai_(delai)
 {
@@ -84,6 +88,11 @@ frmSplash::frmSplash(Contexte& ctx, int delai, QWidget* parent)
 void frmSplash::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
+    // Centred on the screen, frame included, not on the window behind it
+    // (the sign-in window is not on the screen yet at start-up). Again once
+    // the window manager has framed it.
+    CentreDansEcran(this);
+    QTimer::singleShot(150, this, [this] { CentreDansEcran(this); });
     timUnload_->start(delai_);
 }
 

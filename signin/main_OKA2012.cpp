@@ -1,6 +1,7 @@
 // OKA2012: the pupil and teacher program.
 #include "Choix_Eleve.h"
 #include "Contexte.h"
+#include "Ecran.h"
 #include "Fenetres.h"
 #include "Interaction.h"
 
@@ -51,6 +52,8 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Norvelia"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    // Every window wholly on the screen, frame included.
+    oka::InstalleGardeEcran();
 
     // Qt's own texts (Oui, Non, Annuler, file dialogs) in French.
     QTranslator qt;

@@ -1,5 +1,7 @@
 #include "DossiersInstall.h"
 
+#include "SaisieValidee.h"
+
 #include "Apparence.h"
 #include "Contexte.h"
 #include "Dossiers.h"
@@ -128,7 +130,7 @@ DossiersInstall::DossiersInstall(Contexte& ctx, QWidget* parent)
         for (int i = 0; i < NB_LIGNES; ++i) {
             const QString v = LitCle(QLatin1Char('[') + QString::fromLatin1(kLignes[i].cle) + QLatin1Char(']'), t);
             if (!v.isEmpty())
-                saisies_[i]->setText(v);
+                ChargeSaisie(saisies_[i], v);
         }
     }
 }
@@ -163,6 +165,8 @@ void DossiersInstall::construit()
         s->setObjectName(QStringLiteral("Saisie(%1)").arg(i));
         s->setProperty("tag", QString::fromLatin1(kLignes[i].cle));
         s->setAccessibleName(e->text());
+        // A folder is a value of chemins.txt after its key.
+        ValideSaisie(s, GenreSaisie::Valeur);
         s->setMinimumWidth(s->fontMetrics().horizontalAdvance(QString(52, QLatin1Char('x'))));
         e->setBuddy(s);
         saisies_[i] = s;
@@ -260,8 +264,17 @@ void DossiersInstall::parcourir(int i)
 {
     const QString depart = RemplaceJokers(saisies_[i]->text(), ctx_);
     const QString d = ChoisitDossier(QStringLiteral("Choisissez un dossier"), this, depart);
-    if (!d.isEmpty())
-        saisies_[i]->setText(natif(d));
+    if (d.isEmpty())
+        return;
+    // A folder whose name holds a bracket or a character Windows-1252
+    // cannot hold could not be written back: it is not taken, and the box
+    // says why.
+    const QString n = natif(d);
+    if (TexteAdmis(n, GenreSaisie::Valeur) != n) {
+        MontreIndiceSaisie(saisies_[i], GenreSaisie::Valeur);
+        return;
+    }
+    saisies_[i]->setText(n);
 }
 
 QString DossiersInstall::enregistrement() const

@@ -258,7 +258,7 @@ QString Menu_Professeur::exporteBilansAnonymes()
 void Menu_Professeur::nouvelleAnnee()
 {
     rendGroupe();
-    if (ui().message(this, windowTitle(), kConfirmeEffacement, Icone::Erreur, Boutons::OuiNon) != Reponse::Oui)
+    if (ui().message(this, windowTitle(), kConfirmeEffacement, Icone::Erreur, Boutons::OuiNonDefautNon) != Reponse::Oui)
         return;
     if (ui().message(this, windowTitle(), kQuestionExport, Icone::Question, Boutons::OuiNon) == Reponse::Oui)
         exporteBilansAnonymes();   // whatever its outcome, the new year goes on

@@ -1,5 +1,7 @@
 #include "Parametres_Generaux.h"
 
+#include "SaisieValidee.h"
+
 #include "Apparence.h"
 #include "Contexte.h"
 #include "Crypte.h"
@@ -114,15 +116,15 @@ Parametres_Generaux::Parametres_Generaux(Contexte& ctx, QWidget* parent)
     separateurs_->setCurrentIndex(0);
     const QString param = ChargeFichier(ctx_.cheminParam());
     auto etat = [&param](QCheckBox* c, const char* cle) {
-        c->setChecked(ValEntier(LitCle(QString::fromLatin1(cle), param)) != 0);
+        c->setChecked(Drapeau(LitCle(QString::fromLatin1(cle), param)));
     };
     etat(pleinEcran_, "[PLEIN_ECRAN]");
     etat(astuce_, "[ASTUCE]");
     etat(inscription_, "[ELV_AUTO_INSCRIPTION]");
     etat(groupes_, "[ELV_CREER_GROUPE]");
     const QString mop = DecrypteTexte(LitCle(QStringLiteral("[MOP]"), param), ctx_.config.cleA);
-    motPasse_[0]->setText(mop);
-    motPasse_[1]->setText(mop);
+    ChargeSaisie(motPasse_[0], mop);
+    ChargeSaisie(motPasse_[1], mop);
     const long long sep = ValEntier(LitCle(QStringLiteral("[SEPARATEUR]"), param));
     if (sep >= 0 && sep < kNbSeparateurs)
         separateurs_->setCurrentIndex(int(sep));
@@ -171,6 +173,7 @@ void Parametres_Generaux::construit()
         s->setEchoMode(QLineEdit::Password);
         s->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
         s->setAccessibleName(QString::fromUtf8(legendes[i]));
+        ValideSaisie(s, GenreSaisie::MotPasse);
         s->setFixedWidth(s->fontMetrics().horizontalAdvance(QString(18, QLatin1Char('M'))));
         e->setBuddy(s);
         motPasse_[i] = s;
@@ -216,6 +219,7 @@ void Parametres_Generaux::construit()
     l->addWidget(etiqCouleur);
     palette_ = new QFrame(this);
     palette_->setObjectName(QStringLiteral("Support_Palette"));
+    palette_->setAccessibleName(QStringLiteral("Couleur du fond des fenêtres"));
     palette_->setFrameShape(QFrame::StyledPanel);
     const int c = CaseCouleur::cote();
     palette_->setFixedSize(9 * (c + kEcart) + kEcart + 2, 3 * (c + kEcart) + kEcart + 2);

@@ -38,7 +38,7 @@ frmTip::frmTip(Contexte& ctx, QWidget* parent)
     const QString param = ChargeFichier(ctx_.cheminParam());
     const QString astuce = LitCle(QStringLiteral("[ASTUCE]"), param);
     // Missing or empty counts as shown, as for the sign-in window.
-    affiche_->setChecked(astuce.isEmpty() || ValEntier(astuce) != 0);
+    affiche_->setChecked(astuce.isEmpty() || Drapeau(astuce));
 
     const QString fichier = resoutNom(ctx_.dossierRessources, QStringLiteral("astuces.txt"));
     if (!FichierExiste(fichier)) {
@@ -69,6 +69,7 @@ void frmTip::construit()
     // The white frame with its heading and the tip.
     auto* cadre = new QFrame(this);
     cadre->setObjectName(QStringLiteral("Cadre_Astuce"));
+    cadre->setAccessibleName(QStringLiteral("Astuce"));
     cadre->setFrameShape(QFrame::StyledPanel);
     cadre->setFixedSize(420, 190);
     QPalette blanc = cadre->palette();

@@ -49,6 +49,7 @@ Depart_MAJ::Depart_MAJ(Contexte& ctx, QWidget* parent, Horloge horloge)
 
     etiq_ = new QLabel(this);
     etiq_->setObjectName(QStringLiteral("Etiq"));
+    etiq_->setAccessibleName(QStringLiteral("État de la mise à jour"));
     QFont gras = etiq_->font();
     gras.setBold(true);
     etiq_->setFont(gras);

@@ -8,6 +8,7 @@
 // how a scheduled task, or a test, runs a whole update without anybody at
 // the screen; a message box still waits for an answer.
 #include "Contexte.h"
+#include "Ecran.h"
 #include "Depart_MAJ.h"
 #include "Installation.h"
 #include "Interaction.h"
@@ -26,6 +27,8 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Norvelia"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    // Every window wholly on the screen, frame included.
+    oka::InstalleGardeEcran();
 
     QTranslator qt;
     if (qt.load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),

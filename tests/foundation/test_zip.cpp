@@ -508,3 +508,50 @@ TEST(ZipModule, AZipOperationStartedDuringAnotherIsRefused)
     z.Init(a);
     EXPECT_EQ(z.count(), 3);
 }
+
+// An archive that would write far more than any questionnaire or update
+// (here 3 entries of 50 MiB of zeros, about 150 KB packed) is refused before
+// anything is written; a small file that packs very well still goes through.
+TEST_F(Zip, UneArchiveQuiEcriraitBienPlusQuElleNeContientEstRefusee)
+{
+    const QByteArray zeros(50 * 1024 * 1024, '\0');
+    const QString a = racine() + "bombe.zip";
+    creeArchive(a, {{"questions.txt", "bon"}, {"a.bin", zeros}, {"b.bin", zeros}, {"c.bin", zeros}});
+    ASSERT_LT(QFileInfo(a).size(), 1024 * 1024);
+    const QString d = racine() + "tampon/";
+    EXPECT_NE(ExtraitArchive(d, a), 0);
+    EXPECT_EQ(arbre(d), QStringList());
+
+    const QString petite = racine() + "petite.zip";
+    creeArchive(petite, {{"questions.txt", "bon"}, {"blanc.bmp", QByteArray(2 * 1024 * 1024, '\0')}});
+    const QString d2 = racine() + "tampon2/";
+    EXPECT_EQ(ExtraitArchive(d2, petite), 0);
+    EXPECT_EQ(arbre(d2), QStringList({"blanc.bmp", "questions.txt"}));
+}
+
+// An entry name that says it is UTF-8 and is not: the archive stays
+// readable, that entry is read under its raw bytes (Windows-1252 here) and
+// the other entries are extracted as usual.
+TEST_F(Zip, UnNomQuiNEstPasDeLUtf8NEmpechePasLesAutres)
+{
+    const QString a = racine() + "noms.zip";
+    creeArchive(a, {{"questions.txt", "bon"}, {"caf\xE9.txt", "raw", ZIP_FL_ENC_RAW}, {"images/fin.jpg", "jpg"}});
+    // The UTF-8 flag (bit 11) set on every entry, local and central headers.
+    QByteArray b = contenu(a);
+    for (const char* sig : {"PK\x03\x04", "PK\x01\x02"}) {
+        const int decalage = sig[2] == '\x03' ? 6 : 8;
+        for (qsizetype p = b.indexOf(sig); p >= 0; p = b.indexOf(sig, p + 4))
+            b[p + decalage + 1] = char(uchar(b[p + decalage + 1]) | 0x08);
+    }
+    ecrit(a, b);
+    const QString d = racine() + "tampon/";
+    EXPECT_EQ(ExtraitArchive(d, a), 0);
+    EXPECT_EQ(arbre(d), QStringList({QString::fromUtf8("café.txt"), "images/fin.jpg", "questions.txt"}));
+    EXPECT_EQ(contenu(d + "questions.txt"), QByteArray("bon"));
+    ccZip z;
+    z.Init(a);
+    EXPECT_EQ(z.Col(), QStringList({"questions.txt", QString::fromUtf8("café.txt"), "images/fin.jpg"}));
+    QByteArray lu;
+    EXPECT_EQ(ccZip::LitEntree(a, "questions.txt", lu), 0);
+    EXPECT_EQ(lu, QByteArray("bon"));
+}

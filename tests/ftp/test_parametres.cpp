@@ -175,8 +175,8 @@ TEST_F(Parametres, LesCrochetsEtLesCaracteresSans1252SontRefuses)
         tape(s, QStringLiteral("bcd"));   // the hint stays while typing goes on
         QCoreApplication::processEvents();
         EXPECT_EQ(s->text(), QStringLiteral("abcd"));
-        EXPECT_EQ(aide->text(), QStringLiteral("Les crochets [ ] et les caractères hors de l'alphabet occidental ne "
-                                               "peuvent pas être enregistrés."));
+        EXPECT_EQ(aide->text(), QStringLiteral("Ce signe ne peut pas être enregistré ici : les crochets [ ], les "
+                                               "émojis et certaines lettres étrangères (comme ł) ne sont pas acceptés."));
         capture(f, QStringLiteral("CreationLogFTP_refus"));
     });
     CreationLogFTP w(d.ctx());
@@ -200,10 +200,24 @@ TEST_F(Parametres, FichiersAbsentsAbimesOuIllisibles)
     ecritFichier(fichier(), litFichier(fichier()) + "\r\n");
     EXPECT_TRUE(LitParametresFTP(d.ctx(), p));
     EXPECT_EQ(p.hote, QStringLiteral("h"));
-    // A scrambled record that holds brackets in a value: the boxes show it
-    // without them, so that it can be edited.
+    // A scrambled record that holds brackets in a value: a value read from
+    // a file is shown as it is, and the box can still be edited, without a
+    // new bracket.
     ecritFichier(fichier(), vers1252(CrypteTexte(QStringLiteral("[NOM]a[b]c\r\n"), d.ctx().config.cleA)));
-    EXPECT_EQ(ouvre({}, false)[0], QStringLiteral("abc"));
+    EXPECT_EQ(ouvre({}, false)[0], QStringLiteral("a[b]c"));
+    QString apres;
+    ui.pilote(QStringLiteral("CréationLogFTP"), [&](QDialog* f) {
+        auto* s = enfant<QLineEdit>(f, QStringLiteral("Saisie(0)"));
+        s->setFocus();
+        s->end(false);
+        tape(s, QStringLiteral("[d"));
+        QTest::keyClick(s, Qt::Key_Home);
+        QTest::keyClick(s, Qt::Key_Delete);
+        apres = s->text();
+    });
+    CreationLogFTP w(d.ctx());
+    ui.ouvreModal(&w);
+    EXPECT_EQ(apres, QStringLiteral("[b]cd"));
 }
 
 TEST_F(Parametres, UnEnregistrementImpossibleEstSignale)

@@ -492,16 +492,18 @@ TEST(IndexDepuisArchives, RebuildGivesTheLinesOfUnpackedArchives)
 
 TEST(SaisieValidee, RefusesBracketsAndWhatWindows1252CannotHold)
 {
-    EXPECT_EQ(TexteAdmis(u("a[b]c")), u("abc"));
-    EXPECT_EQ(TexteAdmis(u("€ « œ » Ÿ é")), u("€ « œ » Ÿ é"));
-    EXPECT_EQ(TexteAdmis(u("Ā→x☺?")), u("x?"));
-    EXPECT_EQ(TexteAdmis(u("deux\nlignes")), u("deux\nlignes"));
+    // The editor's fields: '|' is read back as a line break there.
+    const GenreSaisie g = GenreSaisie::ValeurSurUneLigne;
+    EXPECT_EQ(TexteAdmis(u("a[b]c|d"), g), u("abcd"));
+    EXPECT_EQ(TexteAdmis(u("€ « œ » Ÿ é"), g), u("€ « œ » Ÿ é"));
+    EXPECT_EQ(TexteAdmis(u("Ā→x☺?"), g), u("x?"));
+    EXPECT_EQ(TexteAdmis(u("deux\nlignes"), g, true), u("deux\nlignes"));
     QLineEdit l;
-    ValideSaisie(&l);
-    QTest::keyClicks(&l, u("a[b]c"));
+    ValideSaisie(&l, g);
+    QTest::keyClicks(&l, u("a[b]c|"));
     EXPECT_EQ(l.text(), u("abc"));
     QPlainTextEdit p;
-    ValideSaisie(&p);
-    p.insertPlainText(u("x[y]z"));
-    EXPECT_EQ(p.toPlainText(), u("xyz"));
+    ValideSaisie(&p, g);
+    p.insertPlainText(u("x[y]z|\nw"));
+    EXPECT_EQ(p.toPlainText(), u("xyz\nw"));
 }

@@ -280,12 +280,12 @@ TEST_F(GestionQuestionnaires, DeleteAsksOncePerOpening)
     const QString indexAvant = index();
     ouvre([&](QDialog* w) {
         choisit(w, 2);   // Zazie, the last item
-        seam.attendMessage(kTitre, kConfirme, Icone::Erreur, Boutons::OuiNon, Reponse::Non);
+        seam.attendMessage(kTitre, kConfirme, Icone::Erreur, Boutons::OuiNonDefautNon, Reponse::Non);
         clique(w, u("Btn_Supprimer"));
         EXPECT_EQ(liste(w)->count(), 3);
         EXPECT_EQ(index(), indexAvant) << "No keeps everything";
 
-        seam.attendMessage(kTitre, kConfirme, Icone::Erreur, Boutons::OuiNon, Reponse::Oui);
+        seam.attendMessage(kTitre, kConfirme, Icone::Erreur, Boutons::OuiNonDefautNon, Reponse::Oui);
         clique(w, u("Btn_Supprimer"));
         EXPECT_FALSE(QFileInfo::exists(ctx().dossierExercices + u("oka6_000A.zip")));
         EXPECT_EQ(liste(w)->count(), 2);
@@ -303,7 +303,7 @@ TEST_F(GestionQuestionnaires, DeleteAsksOncePerOpening)
     // A new opening asks again.
     ouvre([&](QDialog* w) {
         choisit(w, 0);
-        seam.attendMessage(kTitre, kConfirme, Icone::Erreur, Boutons::OuiNon, Reponse::Non);
+        seam.attendMessage(kTitre, kConfirme, Icone::Erreur, Boutons::OuiNonDefautNon, Reponse::Non);
         clique(w, u("Btn_Supprimer"));
         EXPECT_EQ(liste(w)->count(), 1);
     });
@@ -477,7 +477,7 @@ TEST_F(GestionQuestionnaires, CreateInTheEditorWithPicturesCutPasteTestAndSave)
         EXPECT_EQ(bouton(e, u("Btn_Coller"))->palette().color(QPalette::Button), QColor(255, 255, 255));
         // Pasting over a question asks first.
         seam.attendMessage(kTitreEditeur + u(" - ") + nom, u("Voulez-vous écraser la question actuelle ?"),
-                           Icone::Question, Boutons::OuiNon, Reponse::Non);
+                           Icone::Question, Boutons::OuiNonDefautNon, Reponse::Non);
         clique(e, u("Btn_Coller"));
         capture(e, u("editeur_chapitre2"));
 

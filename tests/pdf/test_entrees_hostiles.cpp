@@ -24,7 +24,7 @@ TEST_F(Hostiles, LargeurImmenseDansUneCellule)
                  "StartCharMetrics 3\r\nC 32 ; WX 278 ; N space ;\r\nC 97 ; WX 999999999999 ; N a ;\r\n"
                  "C 98 ; WX 556 ; N b ;\r\nEndCharMetrics\r\n");
     EXPECT_EQ(pdf::largeursAfm("StartCharMetrics\r\nC 97 ; WX 999999999999 ; N a ;\r\nEndCharMetrics\r\n")[97],
-              1410065407);   // the whole part read stops past 10^9; what is left does not fit
+              100000);   // an absurd width is kept at the writer's bound
     wsPDF& p = nouveau();
     p.PDFLoadAfm(d);
     p.PDFBeginDoc();

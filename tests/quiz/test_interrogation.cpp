@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QImage>
+#include <QFrame>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
@@ -573,4 +574,46 @@ TEST_F(Quiz, LongTextsAreWrittenSmallerToFitTheirRow)
     EXPECT_EQ(reponse(1)->font().pointSizeF(), 14.0);
     const QRect r = QFontMetrics(l->font()).boundingRect(QRect(0, 0, l->width(), 10000), Qt::TextWordWrap, l->text());
     EXPECT_LE(r.height(), l->height());
+}
+
+// A screen reader names every answer button by its answer and its state:
+// not selected, selected, possible, and after verification right, wrong or
+// forgotten. The picture frames and the answer rows have names too.
+TEST_F(Quiz, LesBoutonsDeReponseSontNommesParLeurReponseEtLeurEtat)
+{
+    auto noms = [this] {
+        QStringList l;
+        for (int i = 0; i < 5; ++i)
+            if (visible(coche(i)))
+                l << coche(i)->accessibleName();
+        return l;
+    };
+    ouvre(QStringLiteral("202oka6_3F0A.zip"), QStringLiteral("100"));
+    EXPECT_EQ(noms(), QStringList({QStringLiteral("Tom, le petit garçon : non sélectionnée"),
+                                   QStringLiteral("Le chat : non sélectionnée"),
+                                   QStringLiteral("Le chien : non sélectionnée")}));
+    EXPECT_EQ(etiq(0)->accessibleName(), QStringLiteral("Une réponse attendue."));
+    choisit(2);
+    EXPECT_EQ(coche(2)->accessibleName(), QStringLiteral("Le chien : sélectionnée"));
+    choisit(2);
+    EXPECT_EQ(coche(2)->accessibleName(), QStringLiteral("Le chien : non sélectionnée"));
+    choisit(2);
+    suite();   // verified with marks
+    EXPECT_EQ(noms(), QStringList({QStringLiteral("Tom, le petit garçon : réponse oubliée"),
+                                   QStringLiteral("Le chat : non sélectionnée"),
+                                   QStringLiteral("Le chien : mauvaise réponse")}));
+    suite();
+    choisit(2);
+    suite();
+    EXPECT_EQ(coche(2)->accessibleName(), QStringLiteral("Un renard : bonne réponse"));
+    for (QWidget* x : w->findChildren<QWidget*>()) {
+        if (x->isVisibleTo(w.get()) && qobject_cast<QFrame*>(x) && !qobject_cast<QLabel*>(x)) {
+            EXPECT_FALSE(x->accessibleName().isEmpty()) << x->objectName().toStdString();
+        }
+    }
+
+    // A possible answer says so at once.
+    ouvre(QStringLiteral("203oka6_3F0A.zip"), QStringLiteral("100"));
+    choisit(0);
+    EXPECT_EQ(coche(0)->accessibleName(), QStringLiteral("Froide : réponse possible"));
 }

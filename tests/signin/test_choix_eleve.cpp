@@ -9,7 +9,10 @@
 #include "InteractionTest.h"
 #include "Poste.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMessageBox>
+#include <QTimer>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -165,7 +168,7 @@ TEST_F(Accueil, ViderUnNomExistantDemandeConfirmation)
     EXPECT_EQ(saisie()->text(), QStringLiteral("Jules"));
     EXPECT_EQ(saisie()->cursorPosition(), 5);
     saisie()->clear();
-    ui.attendMessage(Contexte::titrePrincipal(), kEffacer, Icone::Question, Boutons::OuiNon, Reponse::Non);
+    ui.attendMessage(Contexte::titrePrincipal(), kEffacer, Icone::Question, Boutons::OuiNonDefautNon, Reponse::Non);
     touche(Qt::Key_Return);
     EXPECT_EQ(plaque(2)->text(), QStringLiteral("Jules"));
     EXPECT_TRUE(lit(QStringLiteral("0002_elv.txt")).contains(QStringLiteral("[DT]20261201")));
@@ -191,6 +194,86 @@ TEST_F(Accueil, SuppressionParLaToucheSuppr)
     touche(Qt::Key_Delete);
     EXPECT_FALSE(p.d.existe(etab(QStringLiteral("0001_elv.txt"))));
     EXPECT_EQ(w->eleveSelectionne(), -1);
+}
+
+// The real message box: with the default installation (no teacher
+// password), the Delete key then Enter keeps the pupil and his results.
+namespace {
+struct MessagesReels : InteractionTest {
+    QStringList vus;
+    Reponse message(QWidget* parent, const QString& titre, const QString& texte, Icone icone,
+                    Boutons boutons) override
+    {
+        vus << texte;
+        InteractionQt reel;
+        return reel.message(parent, titre, texte, icone, boutons);
+    }
+};
+} // namespace
+
+TEST_F(Accueil, SupprPuisEntreeNEffacePersonne)
+{
+    eleve(QStringLiteral("0001"), QStringLiteral("[_NOM]Marc\r\n[_AFA]100oka6_1A01.zip\r\n[_MOP]\r\n"
+                                                 "[DT]20261201|[FC]100oka6_1A01.zip|[DET]j0-|[SC]100\r\n"));
+    const QString avant = lit(QStringLiteral("0001_elv.txt"));
+    demarre();
+    clic(1);
+    MessagesReels reels;
+    bool vu = false;
+    QTimer::singleShot(0, [&] {
+        auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(b, nullptr);
+        vu = true;
+        EXPECT_EQ(b->text(), kEffacer);
+        EXPECT_EQ(b->defaultButton(), b->button(QMessageBox::No));
+        QTest::keyClick(b, Qt::Key_Return);
+    });
+    touche(Qt::Key_Delete);
+    EXPECT_TRUE(vu);
+    EXPECT_EQ(reels.vus, QStringList{kEffacer});
+    EXPECT_EQ(lit(QStringLiteral("0001_elv.txt")), avant);
+    EXPECT_EQ(plaque(1)->text(), QStringLiteral("Marc"));
+}
+
+// A name is typed key by key: a key inside it, brackets and characters that
+// Windows-1252 cannot hold never reach the pupil record.
+TEST_F(Accueil, UnNomNeGardeQueCeQuiPeutEtreEnregistre)
+{
+    demarre();
+    struct Cas {
+        int place;
+        const char* tape;
+        const char* nom;
+    } cas[] = {
+        {7, "Zaz[_AFA]", "Zaz_AFA"},
+        {8, "Łukasz", "ukasz"},
+        {9, "Zoë 🙂", "Zoë "},
+        {10, "Léa|Paul", "LéaPaul"},
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.tape);
+        clic(k.place);
+        ASSERT_TRUE(saisie()->isVisible());
+        const QString t = QString::fromUtf8(k.tape);
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            QString car(t[i]);
+            if (t[i].isHighSurrogate() && i + 1 < t.size())
+                car += t[++i];
+            QTest::sendKeyEvent(QTest::Click, saisie(), Qt::Key_unknown, car, Qt::NoModifier);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(saisie()->property("indiceSaisie").toString().isEmpty());   // the hint shows
+        if (k.place == 7) {
+            capture(w.get(), "nom_refuse");
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (t->inherits("QTipLabel") && t->isVisible())
+                    capture(t, "nom_refuse_indice");
+        }
+        touche(Qt::Key_Return);
+        const QString f = QStringLiteral("00%1_elv.txt").arg(k.place, 2, 10, QLatin1Char('0'));
+        EXPECT_EQ(lit(f), QStringLiteral("[_NOM]") + QString::fromUtf8(k.nom) + QStringLiteral("\r\n[_AFA]\r\n[_MOP]\r\n"));
+        EXPECT_EQ(LitCle(QStringLiteral("[_AFA]"), lit(f)), QString());
+    }
 }
 
 TEST_F(Accueil, LeProfesseurParcourtLesNomsAuClavier)
@@ -258,7 +341,7 @@ TEST_F(Accueil, SansMotsDePasseToutFonctionneSansDialogue)
     EXPECT_EQ(ouvertes, (QStringList{QStringLiteral("frmTip"), QStringLiteral("Menu_Professeur")}));
     clic(1);   // the menu's return reset the window to group 00 without a selection
     ui.attendMessage(Contexte::titrePrincipal(), QStringLiteral("Voulez-vous abandonner ce livre et en choisir un autre ?"),
-                     Icone::Question, Boutons::OuiNon, Reponse::Oui);
+                     Icone::Question, Boutons::OuiNonDefautNon, Reponse::Oui);
     QTest::mouseClick(c("Btn_changer"), Qt::LeftButton);
     EXPECT_EQ(lit(QStringLiteral("0001_elv.txt")),
               QStringLiteral("[_NOM]Léo\r\n[_AFA]\r\n[_MOP]\r\n[DT]20261201|[FC]100oka6_FFFF.zip|[DET]j0-|[SC]100\r\n"));
@@ -280,7 +363,7 @@ TEST_F(Accueil, AbandonDUnEleveEffaceAilleurs)
     const QString fiche = w->fichierEleve();
     ASSERT_TRUE(QFile::remove(fiche));
     ui.attendMessage(Contexte::titrePrincipal(), QStringLiteral("Voulez-vous abandonner ce livre et en choisir un autre ?"),
-                     Icone::Question, Boutons::OuiNon, Reponse::Oui);
+                     Icone::Question, Boutons::OuiNonDefautNon, Reponse::Oui);
     ui.attendMessage(QStringLiteral("La fiche de l'élève n'a pas pu être lue. Vérifiez que le dossier de "
                                     "l'établissement est accessible, puis recommencez."));
     QTest::mouseClick(c("Btn_changer"), Qt::LeftButton);

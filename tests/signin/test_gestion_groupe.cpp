@@ -456,11 +456,11 @@ TEST_F(GestionGroupe, RemovingThePupilsPasswords)
     ouvre([&](QDialog* w) {
         EXPECT_EQ(bouton(w, "Btn_SupprimerMotPasse")->toolTip(),
                   QStringLiteral("Suppression des mots de passe élèves de ce groupe"));
-        seam.attendMessage(kTitre, question, Icone::Question, Boutons::OuiNon, Reponse::Non);
+        seam.attendMessage(kTitre, question, Icone::Question, Boutons::OuiNonDefautNon, Reponse::Non);
         clique(w, "Btn_SupprimerMotPasse");
         EXPECT_EQ(d.lit(CheminEleve(ctx(), G, 0)), avant0);
 
-        seam.attendMessage(kTitre, question, Icone::Question, Boutons::OuiNon, Reponse::Oui);
+        seam.attendMessage(kTitre, question, Icone::Question, Boutons::OuiNonDefautNon, Reponse::Oui);
         seam.attendMessage(kTitre, QStringLiteral("Nombre d'élèves pour lesquels le mot de passe a été supprimé : 2"),
                            Icone::Information, Boutons::Ok, Reponse::Ok);
         clique(w, "Btn_SupprimerMotPasse");

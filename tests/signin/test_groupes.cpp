@@ -194,3 +194,22 @@ TEST(Groupes, UneFicheEleveNestJamaisEcriteAMoitie)
         EXPECT_TRUE(t.endsWith(QStringLiteral("[SC]75\r\n")));
     }
 }
+
+// A flag holds a number: any number that is not zero is true.
+TEST(Groupes, UnDrapeauNonNulEstVrai)
+{
+    InteractionTest ui;
+    DossierTest d;
+    const char* const valeurs[] = {"0.5", ".5", "-1", "2"};
+    for (const char* v : valeurs) {
+        SCOPED_TRACE(v);
+        d.ecrit(QStringLiteral("etablissement/05___grp.txt"),
+                QStringLiteral("[NOM]CM2\r\n[MOT_PASSE_ELEVE]%1\r\n[NBP]000\r\n[ABANDON]%1\r\n").arg(QLatin1String(v)));
+        const Groupe g = ChargeGroupe(d.ctx(), 5);
+        EXPECT_TRUE(g.motPasseEleve);
+        EXPECT_TRUE(g.sansAbandon);
+    }
+    d.ecrit(QStringLiteral("etablissement/05___grp.txt"), QStringLiteral("[NOM]CM2\r\n[MOT_PASSE_ELEVE]0.0\r\n[ABANDON]\r\n"));
+    EXPECT_FALSE(ChargeGroupe(d.ctx(), 5).motPasseEleve);
+    EXPECT_FALSE(ChargeGroupe(d.ctx(), 5).sansAbandon);
+}

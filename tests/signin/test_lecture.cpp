@@ -508,21 +508,21 @@ TEST_F(Lecture, UneFicheQuiNePeutPasEtreEcriteResteEntiere)
 }
 
 // While the quiz is open, another workstation's client replaces the pupil's
-// record by "delete, then rename" (the record missing for a moment), or the
-// share loses it for good: the result is recorded either way, into the
-// record that came back, or into a record written again with the name on
-// the plate; no message, nothing left beside.
-TEST_F(Lecture, UneFicheAbsenteUnMomentOuPerdueGardeLeResultat)
+// record by "delete, then rename": the record is missing for a moment, or
+// for good with the whole new copy kept beside it (the rename kept failing).
+// The result is recorded either way, into the record that came back or into
+// the copy put in place; no message, nothing left beside.
+TEST_F(Lecture, UneFicheAbsenteUnMomentOuGardeeACoteGardeLeResultat)
 {
     demarre(QStringLiteral("080"));
     archive(kArchive, texteLivre());
     const QString fichier = ctx().dossierEtablissement + QStringLiteral("0000_elv.txt");
-    const QString ailleurs = ctx().dossierEtablissement + QStringLiteral("0000_elv.txt.remplace");
+    const QString ailleurs = ctx().dossierEtablissement + QStringLiteral("0000_elv.txt.~oka.autreposte.4242.complet");
     struct Cas {
         const char* nom;
-        int retourMs;   // -1: never back
+        int retourMs;   // -1: never back (the copy stays beside)
     };
-    for (const Cas& k : {Cas{"back after 80 ms", 80}, Cas{"lost", -1}}) {
+    for (const Cas& k : {Cas{"back after 80 ms", 80}, Cas{"kept beside", -1}}) {
         SCOPED_TRACE(k.nom);
         const QString avant = QStringLiteral("[_NOM]Léa\r\n[_AFA]100oka6_AB12.zip\r\n[_MOP]\r\n");
         p.d.ecrit(fichier, avant);
@@ -537,8 +537,6 @@ TEST_F(Lecture, UneFicheAbsenteUnMomentOuPerdueGardeLeResultat)
                     std::this_thread::sleep_for(std::chrono::milliseconds(k.retourMs));
                     QFile::rename(ailleurs, fichier);
                 });
-            else
-                QFile::remove(ailleurs);
         };
         quiz(bien);
         travaille();
@@ -554,6 +552,29 @@ TEST_F(Lecture, UneFicheAbsenteUnMomentOuPerdueGardeLeResultat)
         EXPECT_EQ(w->codeSelectionne(), l[1].mid(6));
         EXPECT_FALSE(QFileInfo::exists(ailleurs));
     }
+}
+
+// The pupil deleted from another workstation while he answers: he is told
+// that his record no longer exists (not that the share is unreachable), no
+// record is written again, and his place in the grid shows empty.
+TEST_F(Lecture, UnEleveEffaceAilleursPendantLeQuiz)
+{
+    demarre(QStringLiteral("080"), QStringLiteral("[_NOM]Léa\r\n[_AFA]100oka6_AB12.zip\r\n[_MOP]\r\n"));
+    archive(kArchive, texteLivre());
+    selectionne();
+    const QString fichier = ctx().dossierEtablissement + QStringLiteral("0000_elv.txt");
+    Conduite bien;
+    bien.fin = [&](QDialog*) { ASSERT_TRUE(QFile::remove(fichier)); };
+    quiz(bien);
+    ui.attendMessage(Contexte::titrePrincipal(),
+                     QStringLiteral("La fiche de cet élève n'existe plus : il a été effacé depuis un autre poste.\n"
+                                    "Son travail n'a pas pu être enregistré."),
+                     Icone::Avertissement, Boutons::Ok, Reponse::Ok);
+    travaille();
+    EXPECT_FALSE(ui.resteAttentes());
+    EXPECT_FALSE(QFileInfo::exists(fichier));
+    EXPECT_EQ(w->plaque(0)->text(), QString());
+    EXPECT_FALSE(c("Btn_Travailler")->isVisibleTo(w.get()));
 }
 
 TEST_F(Lecture, UnRomanDExempleDuPremierChapitreAuDernier)

@@ -101,3 +101,26 @@ TEST(Migration, UnEchecDEcritureGardeLesAnciensFichiers)
     EXPECT_FALSE(ConvertitFormatAncien(d.ctx()));
     EXPECT_TRUE(d.existe(QStringLiteral("etablissement/eleves.txt")));
 }
+
+// A result line is given to a pupil only when four digits name him: an
+// identifier that does not read as a number must not fall on pupil 0012 or
+// on group 00.
+TEST(Migration, UnIdentifiantQuiNEstPasDeQuatreChiffresNeDesignePersonne)
+{
+    InteractionTest ui;
+    DossierTest d;
+    d.ecrit(QStringLiteral("etablissement/eleves.txt"),
+            QStringLiteral("[00__grp]CE2 A\r\n[0012nom]Paul\r\n[0000nom]Léa\r\n"));
+    const char* const ids[] = {"xx12", " 012", "+012", "0 12", "12", "0012x", "-012", "\xC2\xB2" "012"};
+    QString bilans;
+    for (const char* id : ids)
+        bilans += QStringLiteral("[elv]") + QString::fromUtf8(id)
+            + QStringLiteral("|[date]2011-03-15|[exo]100oka6_1A01.zip|[detail]j0-|[note]10\r\n");
+    bilans += QStringLiteral("[elv]0012|[date]2011-03-16|[exo]101oka6_1A01.zip|[detail]f0-|[note]0\r\n");
+    d.ecrit(QStringLiteral("etablissement/00_bilans.txt"), bilans);
+    ASSERT_TRUE(ConvertitFormatAncien(d.ctx()));
+    EXPECT_EQ(d.lit(QStringLiteral("etablissement/0012_elv.txt")),
+              QStringLiteral("[_NOM]Paul\r\n[_AFA]\r\n[_MOP]\r\n[DT]20110316|[FC]101oka6_1A01.zip|[DET]f0-|[SC]0|\r\n"));
+    EXPECT_EQ(d.lit(QStringLiteral("etablissement/0000_elv.txt")), QStringLiteral("[_NOM]Léa\r\n[_AFA]\r\n[_MOP]\r\n"));
+    EXPECT_FALSE(d.existe(QStringLiteral("etablissement/00_bilans.txt")));
+}

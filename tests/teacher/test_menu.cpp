@@ -245,7 +245,7 @@ TEST_F(Menu, NonALaPremiereQuestionNeChangeRien)
     ecole();
     const auto avant = oka::test::arbre(d.racine());
     ouvre();
-    ui.attendMessage(kTitre, kConfirme, Icone::Erreur, Boutons::OuiNon, Reponse::Non);
+    ui.attendMessage(kTitre, kConfirme, Icone::Erreur, Boutons::OuiNonDefautNon, Reponse::Non);
     clic(Menu_Professeur::NouvelleAnnee);
     EXPECT_EQ(oka::test::arbre(d.racine()), avant);
     EXPECT_TRUE(m->isVisible());
@@ -259,7 +259,7 @@ TEST_F(Menu, OuiPuisNonEfface_SansExporter_ApresAvoirArchiveLAnnee)
     ouvre();
     const QString archive = docs(QStringLiteral("Annee_scolaire_") + AnneeScolaire(QDate::currentDate())
                                  + QStringLiteral(".zip"));
-    ui.attendMessage(kTitre, kConfirme, Icone::Erreur, Boutons::OuiNon, Reponse::Oui);
+    ui.attendMessage(kTitre, kConfirme, Icone::Erreur, Boutons::OuiNonDefautNon, Reponse::Oui);
     ui.attendMessage(kTitre, kExport, Icone::Question, Boutons::OuiNon, Reponse::Non);
     ui.attendMessage(kTitre, finale(archive), Icone::Information, Boutons::Ok, Reponse::Ok);
     clic(Menu_Professeur::NouvelleAnnee);
@@ -447,7 +447,7 @@ TEST(Confirmation, EntreeRepondNonALaQuestionDArret)
         EXPECT_EQ(b->defaultButton(), b->button(QMessageBox::No));
         QTest::keyClick(b, Qt::Key_Return);
     });
-    EXPECT_EQ(reel.message(nullptr, kTitre, kConfirme, Icone::Erreur, Boutons::OuiNon), Reponse::Non);
+    EXPECT_EQ(reel.message(nullptr, kTitre, kConfirme, Icone::Erreur, Boutons::OuiNonDefautNon), Reponse::Non);
     EXPECT_TRUE(vu);
 }
 

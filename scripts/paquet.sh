@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# Builds the Debian package of OKA6 from the build tree:
+#
+#   scripts/paquet.sh            -> build/oka6_<version>_<arch>.deb, then lintian
+#
+# The package installs the application folder build/installation/ (OKA2012,
+# Actualiseur, ressources/, oka6_documentation.pdf) as /usr/lib/oka6, read-only,
+# with the sample library in /usr/lib/oka6/exemples/; the command oka6 in
+# /usr/bin; a French desktop entry, the icon (SVG and PNG at the usual sizes),
+# the AppStream metadata, a manual page. Its postinst makes the school's
+# writable folders (data/paquet/postinst says which and why).
+#
+# Dependencies: those of the binaries (dpkg-shlibdeps) and the data the
+# program needs at run time: French Qt texts, the fonts behind Arial, Courier
+# New and Times, and adduser for the group oka6. The author's name, support
+# address and web address come from ressources/configuration.txt.
+#
+# Installs what it needs to build the package when missing (dpkg-dev,
+# lintian, librsvg2-bin); stops with a non-zero code when lintian reports an
+# error.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+outils=(dpkg-dev lintian librsvg2-bin)
+manquants=()
+for p in "${outils[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || manquants+=("$p")
+done
+if [ ${#manquants[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then sudo_=(); elif command -v sudo >/dev/null; then sudo_=(sudo); else
+    echo "Paquets manquants : ${manquants[*]} (apt-get install ${manquants[*]})" >&2; exit 1; fi
+  "${sudo_[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_[@]}" apt-get install -y -qq "${manquants[@]}"
+fi
+
+scripts/deps.sh
+scripts/build.sh
+
+source_=data/paquet
+inst=build/installation
+version=$(sed -n 's/^project(OKA6 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+arch=$(dpkg --print-architecture)
+[ -n "$version" ] || { echo "version introuvable dans CMakeLists.txt" >&2; exit 1; }
+for f in OKA2012 Actualiseur oka6_documentation.pdf ressources/configuration.txt exercices/index.txt; do
+  [ -e "$inst/$f" ] || { echo "$inst/$f manque : la construction est incomplète" >&2; exit 1; }
+done
+
+# An installation setting of configuration.txt (Windows-1252, CR LF).
+reglage() {
+  iconv -f WINDOWS-1252 -t UTF-8 "$inst/ressources/configuration.txt" | tr -d '\r' | sed -n "s/^\[$1\]//p" | head -n 1
+}
+auteur=$(reglage AUTEUR_NOM)
+mel=$(reglage MEL_SUPPORT)
+web=$(reglage AUTEUR_WEB)
+
+travail=build/paquet
+racine=$travail/racine
+rm -rf "$travail"
+mkdir -p "$racine/DEBIAN"
+app=$racine/usr/lib/oka6
+
+# The application folder. Program files belong to root and are read-only
+# for everyone else; the debugging information stays in the build tree.
+install -d -m 0755 "$app" "$app/exemples"
+install -m 0755 "$inst/OKA2012" "$inst/Actualiseur" "$app/"
+strip --strip-unneeded --remove-section=.comment --remove-section=.note "$app/OKA2012" "$app/Actualiseur"
+cp -r "$inst/ressources" "$app/ressources"
+install -m 0644 "$inst/oka6_documentation.pdf" "$app/"
+install -m 0644 "$inst"/exercices/oka6_*.zip "$inst/exercices/index.txt" "$app/exemples/"
+# chemins.txt of the application folder: the establishment folder of every
+# user of the computer, in /etc so that a technician can change it.
+install -d -m 0755 "$racine/etc/oka6"
+printf '[etablissement]/var/lib/oka6/etablissement/\r\n' > "$racine/etc/oka6/chemins.txt"
+chmod 0644 "$racine/etc/oka6/chemins.txt"
+ln -s /etc/oka6/chemins.txt "$app/chemins.txt"
+echo /etc/oka6/chemins.txt > "$racine/DEBIAN/conffiles"
+
+# The command, the desktop entry, the icon, the metadata, the manual page.
+install -D -m 0755 "$source_/oka6" "$racine/usr/bin/oka6"
+install -D -m 0644 "$source_/fr.norvelia.oka6.desktop" "$racine/usr/share/applications/fr.norvelia.oka6.desktop"
+install -D -m 0644 "$source_/oka6.svg" "$racine/usr/share/icons/hicolor/scalable/apps/oka6.svg"
+for t in 16 22 24 32 48 64 128 256; do
+  install -d -m 0755 "$racine/usr/share/icons/hicolor/${t}x${t}/apps"
+  rsvg-convert -w "$t" -h "$t" "$source_/oka6.svg" -o "$racine/usr/share/icons/hicolor/${t}x${t}/apps/oka6.png"
+  chmod 0644 "$racine/usr/share/icons/hicolor/${t}x${t}/apps/oka6.png"
+done
+install -d -m 0755 "$racine/usr/share/metainfo"
+sed -e "s|@VERSION@|$version|" -e "s|@DATE@|$(date -u +%Y-%m-%d)|" \
+    -e "s|@AUTEUR_NOM@|$auteur|" -e "s|@AUTEUR_WEB@|$web|" \
+    -e '/^<!-- Filled in/,/-->$/d' \
+    "$source_/fr.norvelia.oka6.metainfo.xml.in" > "$racine/usr/share/metainfo/fr.norvelia.oka6.metainfo.xml"
+chmod 0644 "$racine/usr/share/metainfo/fr.norvelia.oka6.metainfo.xml"
+install -d -m 0755 "$racine/usr/share/man/man1"
+gzip -9n < "$source_/oka6.1" > "$racine/usr/share/man/man1/oka6.1.gz"
+chmod 0644 "$racine/usr/share/man/man1/oka6.1.gz"
+
+# Documentation of the package.
+doc=$racine/usr/share/doc/oka6
+install -d -m 0755 "$doc"
+cat > "$doc/copyright" <<EOF
+Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: OKA6
+Upstream-Contact: $auteur <$mel>
+
+Files: *
+Copyright: 2012-$(date -u +%Y) $auteur
+License: proprietary
+ Tous droits réservés. Ce programme est distribué aux écoles par son auteur.
+EOF
+chmod 0644 "$doc/copyright"
+{
+  echo "oka6 ($version) unstable; urgency=medium"
+  echo
+  echo "  * Version $version de OKA6 - Parcours des Romans."
+  echo
+  echo " -- $auteur <$mel>  $(date -u -R)"
+} | gzip -9n > "$doc/changelog.gz"
+chmod 0644 "$doc/changelog.gz"
+
+install -m 0755 "$source_/postinst" "$source_/postrm" "$racine/DEBIAN/"
+
+# Dependencies of the two programs, found by dpkg-shlibdeps (which reads a
+# debian/control of its own folder).
+mkdir -p "$travail/shlibs/debian"
+printf 'Source: oka6\n\nPackage: oka6\nArchitecture: any\n' > "$travail/shlibs/debian/control"
+racine_abs=$(cd "$racine" && pwd)
+shlibs=$(cd "$travail/shlibs" && dpkg-shlibdeps -O "$racine_abs/usr/lib/oka6/OKA2012" "$racine_abs/usr/lib/oka6/Actualiseur" 2>/dev/null \
+         | sed -n 's/^shlibs:Depends=//p')
+[ -n "$shlibs" ] || { echo "dpkg-shlibdeps n'a rien trouvé" >&2; exit 1; }
+
+taille=$(du -sk --exclude=DEBIAN "$racine" | cut -f1)
+cat > "$racine/DEBIAN/control" <<EOF
+Package: oka6
+Version: $version
+Architecture: $arch
+Maintainer: $auteur <$mel>
+Installed-Size: $taille
+Depends: $shlibs, adduser, fonts-liberation2, fonts-dejavu-core, qt6-translations-l10n
+Recommends: xdg-utils, evince | okular | atril | qpdfview | pdf-viewer
+Section: education
+Priority: optional
+Description: lecture suivie des romans pour l'école et le collège
+ OKA6 - Parcours des Romans vérifie que les élèves de l'école élémentaire
+ et du collège ont vraiment lu les romans proposés : chaque élève choisit
+ un livre, le lit chapitre par chapitre et répond à des questions à choix
+ multiples après chaque chapitre.
+ .
+ L'enseignant gère les groupes et les élèves, ouvre les romans à chaque
+ groupe, écrit et partage des questionnaires, consulte les résultats et
+ les exporte en CSV ou en rapports PDF. Le guide de l'enseignant est
+ installé avec le programme.
+EOF
+
+(cd "$racine" && find . -path ./DEBIAN -prune -o -type f -print0 | sort -z | xargs -0 md5sum | sed 's|  \./|  |') \
+  > "$racine/DEBIAN/md5sums"
+chmod 0644 "$racine/DEBIAN/control" "$racine/DEBIAN/md5sums" "$racine/DEBIAN/conffiles"
+
+# Every folder 0755 and every file 0644 but the programs and scripts.
+find "$racine" -type d -exec chmod 0755 {} +
+
+deb=build/oka6_${version}_${arch}.deb
+dpkg-deb --root-owner-group -Zxz --build "$racine" "$deb" >/dev/null
+echo "Paquet : $deb"
+
+# lintian: any error stops the script; warnings are shown.
+rapport=$(lintian --tag-display-limit 0 "$deb" 2>&1 || true)
+[ -n "$rapport" ] && echo "$rapport"
+if echo "$rapport" | grep -q '^E:'; then
+  echo "lintian signale des erreurs" >&2
+  exit 1
+fi
+echo "lintian : aucune erreur"
