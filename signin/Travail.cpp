@@ -50,22 +50,6 @@ bool EleveEfface(const QString& fichier)
     return !noms.isEmpty() && !noms.contains(fi.fileName(), Qt::CaseInsensitive);
 }
 
-// Puts in place a whole copy of a missing pupil file that a failed
-// replacement kept beside it ("<file>.~oka.<workstation>.<pid>.complet"),
-// as the start-up sweep does. True when the file is there afterwards.
-bool RemetCopieComplete(const QString& fichier)
-{
-    const QFileInfo fi(fichier);
-    const QString dossier = avecSeparateurFinal(fi.absolutePath());
-    for (const QString& copie : listeFichiers(dossier, fi.fileName() + QStringLiteral(".~oka.*.complet"))) {
-        if (FichierExiste(fichier))
-            return true;
-        if (remplaceFichier(dossier + copie, fichier))
-            return true;
-    }
-    return FichierExiste(fichier);
-}
-
 // The quiz reads the buffer as it finds it: unpack the pupil's archive right
 // before, so that it reads this archive and no other. A missing archive
 // empties the buffer, so that no other novel's questions are asked; the quiz
@@ -118,12 +102,6 @@ void Travaille(Choix_Eleve& fenetre)
         fenetre.RemplitGrille();
         return;   // nothing to record for a pupil who has gone
     }
-    // Gone for good, with a whole copy kept beside it: another
-    // workstation's replacement by "delete, then rename" kept failing half
-    // way. The copy is put in place (as the next start would) and the work
-    // recorded into it.
-    if (!existe)
-        existe = RemetCopieComplete(fichier);
     // The file gone while its folder is still there: the pupil was deleted
     // from another workstation (a share that went away takes the folder
     // with it, and is told apart). Said as it is, and the names grid read

@@ -508,11 +508,12 @@ TEST_F(Lecture, UneFicheQuiNePeutPasEtreEcriteResteEntiere)
 }
 
 // While the quiz is open, another workstation's client replaces the pupil's
-// record by "delete, then rename": the record is missing for a moment, or
-// for good with the whole new copy kept beside it (the rename kept failing).
-// The result is recorded either way, into the record that came back or into
-// the copy put in place; no message, nothing left beside.
-TEST_F(Lecture, UneFicheAbsenteUnMomentOuGardeeACoteGardeLeResultat)
+// record by "delete, then rename": the record is missing for a moment. The
+// result is recorded into the record that came back; no message, nothing
+// left beside. (A whole copy kept beside a record missing for good is put in
+// place by the next start's sweep, not during a session: a copy kept by a
+// write reported as failed must not come back as a recorded chapter.)
+TEST_F(Lecture, UneFicheAbsenteUnMomentGardeLeResultat)
 {
     demarre(QStringLiteral("080"));
     archive(kArchive, texteLivre());
@@ -520,9 +521,9 @@ TEST_F(Lecture, UneFicheAbsenteUnMomentOuGardeeACoteGardeLeResultat)
     const QString ailleurs = ctx().dossierEtablissement + QStringLiteral("0000_elv.txt.~oka.autreposte.4242.complet");
     struct Cas {
         const char* nom;
-        int retourMs;   // -1: never back (the copy stays beside)
+        int retourMs;   // when the record comes back
     };
-    for (const Cas& k : {Cas{"back after 80 ms", 80}, Cas{"kept beside", -1}}) {
+    for (const Cas& k : {Cas{"back after 80 ms", 80}, Cas{"back after 150 ms", 150}}) {
         SCOPED_TRACE(k.nom);
         const QString avant = QStringLiteral("[_NOM]Léa\r\n[_AFA]100oka6_AB12.zip\r\n[_MOP]\r\n");
         p.d.ecrit(fichier, avant);
