@@ -936,13 +936,21 @@ void Choix_Eleve::touche(int cle, bool& avale)
         if (saisieOuverte_ >= 0) {
             deplaceSaisie(-1);
             avale = true;
+        } else {
+            avale = deplaceFocusPlaque(cle);
         }
         break;
     case Qt::Key_Down:
         if (saisieOuverte_ >= 0) {
             deplaceSaisie(+1);
             avale = true;
+        } else {
+            avale = deplaceFocusPlaque(cle);
         }
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        avale = deplaceFocusPlaque(cle);
         break;
     case Qt::Key_Delete:
         if (saisieOuverte_ < 0 && eleve_ >= 0) {
@@ -955,6 +963,42 @@ void Choix_Eleve::touche(int cle, bool& avale)
     }
     // Refresh after the key has done its work.
     QMetaObject::invokeMethod(this, [this] { if (!arrete_) Rafraichit(); }, Qt::QueuedConnection);
+}
+
+// While no name is being typed, the arrow keys move the focus from plate to
+// plate (three columns of twelve), so that a pupil with the keyboard alone
+// does not cross 36 plates with Tab; Space then selects the plate. The
+// selection itself does not move. False when the focus is not on a plate.
+bool Choix_Eleve::deplaceFocusPlaque(int cle)
+{
+    auto* p = qobject_cast<PlaqueNom*>(QApplication::focusWidget());
+    if (!p || p->window() != this || saisieOuverte_ >= 0)
+        return false;
+    const int i = p->index();
+    int cible = i;
+    switch (cle) {
+    case Qt::Key_Up:
+        if (i % 12 > 0)
+            cible = i - 1;
+        break;
+    case Qt::Key_Down:
+        if (i % 12 < 11)
+            cible = i + 1;
+        break;
+    case Qt::Key_Left:
+        if (i >= 12)
+            cible = i - 12;
+        break;
+    case Qt::Key_Right:
+        if (i + 12 < 36)
+            cible = i + 12;
+        break;
+    default:
+        break;
+    }
+    if (cible != i && plaques_[cible]->isEnabled() && plaques_[cible]->isVisible())
+        plaques_[cible]->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 // ---------------------------------------------------------------- window

@@ -125,6 +125,7 @@ private:
     void SuppressionEleve();
     void ouvreSaisie(int i, bool avecNom);
     void deplaceSaisie(int pas);
+    bool deplaceFocusPlaque(int cle);
     void groupePrecedent();
     void groupeSuivant();
     void changeGroupe(int nouveau);

@@ -272,3 +272,30 @@ TEST_F(Clavier, UnEleveSansSourisLitUnChapitre)
                                           + QStringLiteral("|[FC]300oka6_AB12.zip|[DET]j1-j0j2-|[SC]100"));
     EXPECT_FALSE(ui.resteAttentes());
 }
+
+// The arrow keys move the focus between plates (columns of twelve) while no
+// name is typed; the selection does not move until Space.
+TEST_F(Clavier, LesFlechesPassentDePlaqueEnPlaque)
+{
+    demarre(QStringLiteral("[_NOM]Léa\r\n[_AFA]\r\n[_MOP]\r\n"));
+    w->plaque(0)->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    const struct { Qt::Key cle; int attendue; } pas[] = {
+        {Qt::Key_Up, 0}, {Qt::Key_Left, 0}, {Qt::Key_Down, 1}, {Qt::Key_Right, 13}, {Qt::Key_Right, 25},
+        {Qt::Key_Right, 25}, {Qt::Key_Down, 26}, {Qt::Key_Left, 14}, {Qt::Key_Up, 13},
+    };
+    for (const auto& k : pas) {
+        QTest::keyClick(QApplication::focusWidget(), k.cle);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), w->plaque(k.attendue)) << nom(QApplication::focusWidget()).toStdString();
+    }
+    EXPECT_EQ(w->eleveSelectionne(), -1);
+    // Back to the first plate, Space selects Léa.
+    for (int i = 0; i < 13; ++i)
+        QTest::keyClick(QApplication::focusWidget(), i < 1 ? Qt::Key_Left : Qt::Key_Up);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), w->plaque(0));
+    espace();
+    EXPECT_EQ(w->eleveSelectionne(), 0);
+}
