@@ -54,6 +54,47 @@ QFont PoliceTitres()
     return f;
 }
 
+QListWidget* ListeTitresLus(QWidget* fenetre, QVBoxLayout* colonne)
+{
+    auto* titreListe = new QLabel(QStringLiteral("&Titres lus :"), fenetre);
+    auto* romans = new QListWidget(fenetre);
+    romans->setObjectName(QStringLiteral("Liste_Romans"));
+    romans->setAccessibleName(QStringLiteral("Titres lus"));
+    romans->setFont(PoliceTitres());
+    romans->setSelectionMode(QAbstractItemView::SingleSelection);
+    romans->setMinimumWidth(QFontMetrics(PoliceTitres()).horizontalAdvance(QString(32, QLatin1Char('M'))));
+    romans->setMaximumHeight(150);
+    romans->setMinimumHeight(80);
+    titreListe->setBuddy(romans);
+    colonne->addWidget(titreListe);
+    colonne->addWidget(romans);
+    return romans;
+}
+
+void OptionsBilan(QWidget* fenetre, QVBoxLayout* colonne, int nombre, const std::function<QString(int)>& libelle,
+                  QRadioButton** options, QLabel** etiq, const std::function<void(int)>& choix)
+{
+    auto* grille = new QGridLayout;
+    grille->setHorizontalSpacing(6);
+    grille->setVerticalSpacing(2);
+    auto* groupe = new QButtonGroup(fenetre);
+    for (int n = 0; n < nombre; ++n) {
+        options[n] = new QRadioButton(fenetre);
+        options[n]->setObjectName(QStringLiteral("Option_Res(%1)").arg(n));
+        options[n]->setAccessibleName(libelle(n));
+        groupe->addButton(options[n], n);
+        etiq[n] = new QLabel(libelle(n), fenetre);
+        etiq[n]->setObjectName(QStringLiteral("Etiq(%1)").arg(n));
+        etiq[n]->setBuddy(options[n]);
+        etiq[n]->installEventFilter(fenetre);
+        grille->addWidget(options[n], n, 0);
+        grille->addWidget(etiq[n], n, 1);
+        QObject::connect(options[n], &QRadioButton::clicked, fenetre, [choix, n] { choix(n); });
+    }
+    grille->setColumnStretch(1, 1);
+    colonne->addLayout(grille);
+}
+
 void TailleFenetreBilan(QWidget* fenetre, QSize voulue)
 {
     QScreen* ecran = fenetre->screen() ? fenetre->screen() : QGuiApplication::primaryScreen();
@@ -111,38 +152,8 @@ void Bilan::construit()
 
     auto* gauche = new QVBoxLayout;
     gauche->setSpacing(6);
-    auto* titreListe = new QLabel(QStringLiteral("&Titres lus :"), this);
-    romans_ = new QListWidget(this);
-    romans_->setObjectName(QStringLiteral("Liste_Romans"));
-    romans_->setAccessibleName(QStringLiteral("Titres lus"));
-    romans_->setFont(PoliceTitres());
-    romans_->setSelectionMode(QAbstractItemView::SingleSelection);
-    romans_->setMinimumWidth(QFontMetrics(PoliceTitres()).horizontalAdvance(QString(32, QLatin1Char('M'))));
-    romans_->setMaximumHeight(150);
-    romans_->setMinimumHeight(80);
-    titreListe->setBuddy(romans_);
-    gauche->addWidget(titreListe);
-    gauche->addWidget(romans_);
-
-    auto* grille = new QGridLayout;
-    grille->setHorizontalSpacing(6);
-    grille->setVerticalSpacing(2);
-    auto* groupe = new QButtonGroup(this);
-    for (int n = 0; n < NOMBRE_STATISTIQUES; ++n) {
-        options_[n] = new QRadioButton(this);
-        options_[n]->setObjectName(QStringLiteral("Option_Res(%1)").arg(n));
-        options_[n]->setAccessibleName(LibelleStatistique(n));
-        groupe->addButton(options_[n], n);
-        etiq_[n] = new QLabel(LibelleStatistique(n), this);
-        etiq_[n]->setObjectName(QStringLiteral("Etiq(%1)").arg(n));
-        etiq_[n]->setBuddy(options_[n]);
-        etiq_[n]->installEventFilter(this);
-        grille->addWidget(options_[n], n, 0);
-        grille->addWidget(etiq_[n], n, 1);
-        connect(options_[n], &QRadioButton::clicked, this, [this, n] { choisitStatistique(n); });
-    }
-    grille->setColumnStretch(1, 1);
-    gauche->addLayout(grille);
+    romans_ = ListeTitresLus(this, gauche);
+    OptionsBilan(this, gauche, NOMBRE_STATISTIQUES, LibelleStatistique, options_, etiq_, [this](int n) { choisitStatistique(n); });
 
     complet_ = new QLabel(this);
     complet_->setObjectName(QStringLiteral("Etiq_Complet"));

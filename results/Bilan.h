@@ -8,6 +8,8 @@
 // Constructing the window loads it. Nothing in it writes into a pupil file.
 #pragma once
 
+#include <functional>
+
 #include "Bilans.h"
 
 #include <QDialog>
@@ -18,6 +20,11 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+
+class QVBoxLayout;
+class QListWidget;
+class QRadioButton;
+class QLabel;
 
 namespace oka {
 
@@ -86,5 +93,13 @@ void TailleFenetreBilan(QWidget* fenetre, QSize voulue);
 
 // The fixed-pitch font of the title lists.
 QFont PoliceTitres();
+
+// The left column shared by both results windows: the title list
+// "&Titres lus :" (Liste_Romans), then the options Option_Res(n) with their
+// captions Etiq(n) (watched by `filtre`, so that a click on a caption can
+// choose its option); `choix(n)` runs when option n is clicked.
+QListWidget* ListeTitresLus(QWidget* fenetre, QVBoxLayout* colonne);
+void OptionsBilan(QWidget* fenetre, QVBoxLayout* colonne, int nombre, const std::function<QString(int)>& libelle,
+                  QRadioButton** options, QLabel** etiq, const std::function<void(int)>& choix);
 
 } // namespace oka

@@ -87,38 +87,8 @@ void Bilan_Histogramme::construit()
 
     auto* gauche = new QVBoxLayout;
     gauche->setSpacing(6);
-    auto* titreListe = new QLabel(QStringLiteral("&Titres lus :"), this);
-    romans_ = new QListWidget(this);
-    romans_->setObjectName(QStringLiteral("Liste_Romans"));
-    romans_->setAccessibleName(QStringLiteral("Titres lus"));
-    romans_->setFont(PoliceTitres());
-    romans_->setSelectionMode(QAbstractItemView::SingleSelection);
-    romans_->setMinimumWidth(QFontMetrics(PoliceTitres()).horizontalAdvance(QString(32, QLatin1Char('M'))));
-    romans_->setMaximumHeight(150);
-    romans_->setMinimumHeight(80);
-    titreListe->setBuddy(romans_);
-    gauche->addWidget(titreListe);
-    gauche->addWidget(romans_);
-
-    auto* grille = new QGridLayout;
-    grille->setHorizontalSpacing(6);
-    grille->setVerticalSpacing(2);
-    auto* groupe = new QButtonGroup(this);
-    for (int n = 0; n < NOMBRE_OPTIONS_ELEVE; ++n) {
-        options_[n] = new QRadioButton(this);
-        options_[n]->setObjectName(QStringLiteral("Option_Res(%1)").arg(n));
-        options_[n]->setAccessibleName(LibelleOptionEleve(n));
-        groupe->addButton(options_[n], n);
-        etiq_[n] = new QLabel(LibelleOptionEleve(n), this);
-        etiq_[n]->setObjectName(QStringLiteral("Etiq(%1)").arg(n));
-        etiq_[n]->setBuddy(options_[n]);
-        etiq_[n]->installEventFilter(this);
-        grille->addWidget(options_[n], n, 0);
-        grille->addWidget(etiq_[n], n, 1);
-        connect(options_[n], &QRadioButton::clicked, this, [this, n] { choisitOption(n); });
-    }
-    grille->setColumnStretch(1, 1);
-    gauche->addLayout(grille);
+    romans_ = ListeTitresLus(this, gauche);
+    OptionsBilan(this, gauche, NOMBRE_OPTIONS_ELEVE, LibelleOptionEleve, options_, etiq_, [this](int n) { choisitOption(n); });
 
     total_ = new QLabel(this);
     total_->setObjectName(QStringLiteral("Etiq_Total"));
