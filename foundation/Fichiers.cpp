@@ -87,11 +87,46 @@ QByteArray vers1252(const QString& texte)
 
 bool litOctets(const QString& chemin, QByteArray& octets)
 {
+#ifdef Q_OS_UNIX
+    // One open, one fstat and the reads: these files are read by thousands
+    // (every pupil file of an establishment for an export). Not blocking, so
+    // that a pipe of that name is refused instead of waited on.
+    const int fd = ::open(QFile::encodeName(chemin).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    // The announced size, then whatever the file grew by meanwhile.
+    qsizetype n = 0;
+    octets.resize(qsizetype(st.st_size) + 1);
+    for (;;) {
+        if (n == octets.size())
+            octets.resize(octets.size() * 2 + 4096);
+        const ssize_t lu = ::read(fd, octets.data() + n, size_t(octets.size() - n));
+        if (lu < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            octets.clear();
+            return false;
+        }
+        if (lu == 0)
+            break;
+        n += lu;
+    }
+    ::close(fd);
+    octets.resize(n);
+    return true;
+#else
     QFile f(chemin);
     if (!QFileInfo(chemin).isFile() || !f.open(QIODevice::ReadOnly))
         return false;
     octets = f.readAll();
     return f.error() == QFileDevice::NoError;
+#endif
 }
 
 namespace {
@@ -463,9 +498,9 @@ qint64 processusCourant()
 
 // ---------------------------------------------------------------- writes
 
-EcritureAtomique::EcritureAtomique(const QString& cible)
+EcritureAtomique::EcritureAtomique(const QString& cible, Durabilite durabilite)
     : cible_(cible)
-    , durable_(!estBrouillon(cible))
+    , durable_(durabilite == Durabilite::Durable && !estBrouillon(cible))
 {
 #ifdef Q_OS_UNIX
     struct stat st;
@@ -815,11 +850,37 @@ QStringList listeFichiers(const QString& dossier, const QString& motif)
     const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(motif),
                                 QRegularExpression::CaseInsensitiveOption);
     QStringList r;
+#ifdef Q_OS_UNIX
+    // The folder read once, without a look at each entry unless the system
+    // does not say what it is (a link is followed: a link to a file counts).
+    const QByteArray nd = natif(dossier.isEmpty() ? QStringLiteral(".") : dossier);
+    DIR* d = ::opendir(nd.constData());
+    if (!d)
+        return r;
+    const int fd = ::dirfd(d);
+    while (const dirent* e = ::readdir(d)) {
+        const char* n = e->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+            continue;
+        bool fichier = e->d_type == DT_REG;
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            struct stat st;
+            fichier = ::fstatat(fd, n, &st, 0) == 0 && S_ISREG(st.st_mode);
+        }
+        if (!fichier)
+            continue;
+        const QString nom = QFile::decodeName(n);
+        if (re.match(nom).hasMatch())
+            r << nom;
+    }
+    ::closedir(d);
+#else
     QDir d(dossier);
     const QStringList entrees = d.entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString& e : entrees)
         if (re.match(e).hasMatch())
             r << e;
+#endif
     trieListe(r);
     return r;
 }

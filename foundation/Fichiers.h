@@ -35,12 +35,18 @@ bool litOctets(const QString& chemin, QByteArray& octets);
 // declareDossierBrouillon) is thrown away at the next unpacking, and syncing
 // it would only cost time.
 
+// Whether an atomic write is also durable. A copy is a file made again from
+// the school's data whenever it is asked for (an export): it is replaced
+// atomically but never synced, since syncing 100 MB of export would only make
+// the teacher wait while the system writes it out.
+enum class Durabilite { Durable, Copie };
+
 // One atomic write, streamed: open, ecrit() as often as needed, then
 // termine(). Destroyed without termine(), the write is abandoned and its
 // temporary file removed; the target is untouched.
 class EcritureAtomique {
 public:
-    explicit EcritureAtomique(const QString& cible);
+    explicit EcritureAtomique(const QString& cible, Durabilite durabilite = Durabilite::Durable);
     ~EcritureAtomique();
     EcritureAtomique(const EcritureAtomique&) = delete;
     EcritureAtomique& operator=(const EcritureAtomique&) = delete;

@@ -8,6 +8,7 @@
 #include "LigneCSV.h"
 #include "NombresVB.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -15,6 +16,11 @@
 #include <QSet>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
+#include <mutex>
+#include <condition_variable>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -763,61 +769,32 @@ QStringList RangeesHistogrammeCSV(const QStringList& items, const QString& nomEl
 
 namespace {
 
-// An output buffer over the file being written.
-class Sortie {
+// The rows of one pupil file, built straight into a growing buffer.
+class Lignes {
 public:
-    explicit Sortie(QFile& f) : fichier_(f), tampon_(kTaille) {}
-    void ajoute(const char* d, size_t n)
-    {
-        if (n == 0)
-            return;
-        if (n_ + n > tampon_.size()) {
-            vide();
-            if (n > tampon_.size()) {   // a very long piece goes straight out
-                ecrit(d, n);
-                return;
-            }
-        }
-        std::memcpy(tampon_.data() + n_, d, n);
-        n_ += n;
-    }
-    void ajoute(char c)
-    {
-        if (n_ + 1 > tampon_.size())
-            vide();
-        tampon_[n_++] = c;
-    }
-    void ajoute(const QByteArray& b) { ajoute(b.constData(), size_t(b.size())); }
-    // Room for at most `borne` bytes written straight into the buffer; the
-    // caller then says where it stopped.
+    // Room for at most `borne` more bytes; the caller then says where it
+    // stopped with avance().
     char* place(size_t borne)
     {
-        if (n_ + borne > tampon_.size()) {
-            vide();
-            if (borne > tampon_.size())
-                tampon_.resize(borne);
+        if (n_ + borne > capacite_) {
+            const size_t c = std::max(n_ + borne, std::max<size_t>(capacite_ * 2, 64 * 1024));
+            std::unique_ptr<char[]> d(new char[c]);
+            if (n_)
+                std::memcpy(d.get(), d_.get(), n_);
+            d_ = std::move(d);
+            capacite_ = c;
         }
-        return tampon_.data() + n_;
+        return d_.get() + n_;
     }
-    void avance(const char* fin) { n_ = size_t(fin - tampon_.data()); }
-    void vide()
-    {
-        ecrit(tampon_.data(), n_);
-        n_ = 0;
-    }
-    bool ok() const { return ok_; }
+    void avance(const char* fin) { n_ = size_t(fin - d_.get()); }
+    const char* data() const { return d_.get(); }
+    size_t size() const { return n_; }
+    void vide() { n_ = 0; }
 
 private:
-    static constexpr size_t kTaille = size_t(1) << 20;
-    void ecrit(const char* d, size_t n)
-    {
-        if (ok_ && n > 0)
-            ok_ = fichier_.write(d, qint64(n)) == qint64(n);
-    }
-    QFile& fichier_;
-    std::vector<char> tampon_;
+    std::unique_ptr<char[]> d_;
     size_t n_ = 0;
-    bool ok_ = true;
+    size_t capacite_ = 0;
 };
 
 // The row conversion on bytes, for one separator.
@@ -1027,7 +1004,169 @@ struct TableDetail {
     }
 };
 
+// What stays the same for every pupil file of one export.
+struct Regles {
+    const Conversion& conv;
+    const Developpement& developpement;
+    const TableDetail& table;
+    const Titres& titres;
+};
+
+// What one converting thread keeps from file to file.
+struct Memoire {
+    QHash<QByteArray, QByteArray> romans;    // archive bytes -> converted title
+    QByteArray dernierRoman, dernierTitre;   // consecutive lines mostly name the same novel
+    QByteArray eleve;                        // the converted "[_NOM]" of the file
+    std::string detail;
+};
+
+// The export's rows of one pupil file (its bytes), appended to `s`.
+void lignesFiche(const Regles& r, Memoire& m, const QByteArray& groupe, const QByteArray& octets, Lignes& s)
+{
+    m.eleve.clear();
+    const char* d = octets.constData();
+    const size_t n = size_t(octets.size());
+    size_t debut = 0;
+    while (debut < n) {
+        // The line ends at CR LF, a lone CR or a lone LF.
+        const void* cr = std::memchr(d + debut, '\r', n - debut);
+        size_t fin = cr ? size_t(static_cast<const char*>(cr) - d) : n;
+        if (const void* lf = std::memchr(d + debut, '\n', fin - debut))
+            fin = size_t(static_cast<const char*>(lf) - d);
+        const char* l = d + debut;
+        const size_t lon = fin - debut;
+        debut = (fin < n && d[fin] == '\r' && fin + 1 < n && d[fin + 1] == '\n') ? fin + 2 : fin + 1;
+        if (lon == 0)
+            continue;
+        if (lon >= 6 && std::memcmp(l, "[_NOM]", 6) == 0) {
+            Conversion::Octets nom;
+            r.conv.ajoute(nom, l + 6, lon - 6);
+            m.eleve = nom.b;
+            continue;
+        }
+        if (lon < 4 || std::memcmp(l, "[DT]", 4) != 0)
+            continue;
+        const ChampsOctets c = champsOctets(l, lon);
+        const Morceau& dt = c.dt;
+        const Morceau& fc = c.fc;
+        const Morceau& det = c.det;
+        // The title of the archive named from the fourth character.
+        const QByteArray* titre = nullptr;
+        if (fc.n > 3) {
+            const QByteArray archive = QByteArray::fromRawData(fc.d + 3, qsizetype(fc.n - 3));
+            if (archive != m.dernierRoman) {
+                auto t = m.romans.constFind(archive);
+                if (t == m.romans.constEnd()) {
+                    const QByteArray copie(fc.d + 3, qsizetype(fc.n - 3));
+                    t = m.romans.insert(copie, r.conv.converti(vers1252(r.titres.titre(depuis1252(copie)))));
+                }
+                m.dernierRoman = t.key();
+                m.dernierTitre = t.value();
+            }
+            titre = &m.dernierTitre;
+        }
+        // A detail holding ";" with a semicolon separator is written out
+        // first, then converted as a whole (a mark's trailing blank before
+        // it makes " ;"); any other goes straight out, written-out marks
+        // holding nothing the conversion changes.
+        const bool entier = r.conv.pointVirgule() && det.n > 0 && std::memchr(det.d, ';', det.n);
+        if (entier) {
+            m.detail.clear();
+            for (size_t i = 0; i < det.n; ++i) {
+                const uchar b = uchar(det.d[i]);
+                if (r.developpement.texte[b])
+                    m.detail.append(r.developpement.texte[b], r.developpement.longueur[b]);
+                else
+                    m.detail.push_back(char(b));
+            }
+        }
+        const size_t f = r.conv.facteur();
+        const size_t borne = size_t(groupe.size() + m.eleve.size()) + (titre ? size_t(titre->size()) : 0)
+            + (dt.n + c.sc.n + 1 + 16) * f + (entier ? m.detail.size() * f : det.n * std::max<size_t>(10, f))
+            + 8 * size_t(r.conv.sep.size()) + 2 + 16;
+        char* p = s.place(borne);
+        p = Conversion::copie(p, groupe);
+        p = Conversion::copie(p, r.conv.sep);
+        p = Conversion::copie(p, m.eleve);
+        p = Conversion::copie(p, r.conv.sep);
+        // Date dd/mm/yyyy.
+        if (dt.n == 8 && std::all_of(dt.d, dt.d + 8, chiffre)) {
+            const char date[10] = {dt.d[6], dt.d[7], '/', dt.d[4], dt.d[5], '/', dt.d[0], dt.d[1], dt.d[2], dt.d[3]};
+            std::memcpy(p, date, 10);
+            p += 10;
+        } else {
+            p = r.conv.ecrit(p, dt.d, dt.n);
+        }
+        p = Conversion::copie(p, r.conv.sep);
+        if (titre)
+            p = Conversion::copie(p, *titre);
+        p = Conversion::copie(p, r.conv.sep);
+        // Chapter: characters 2-3 as a number, plus 1.
+        if (fc.n >= 3 && chiffre(fc.d[1]) && chiffre(fc.d[2])) {
+            const int ch = (fc.d[1] - '0') * 10 + (fc.d[2] - '0') + 1;
+            if (ch >= 100)
+                *p++ = '1';
+            if (ch >= 10)
+                *p++ = char('0' + (ch / 10) % 10);
+            *p++ = char('0' + ch % 10);
+        } else {
+            const QByteArray ch = QByteArray::number(
+                ChapitreAffiche(depuis1252(QByteArray(fc.d, qsizetype(std::min<size_t>(fc.n, 3))))));
+            p = Conversion::copie(p, ch);
+        }
+        p = Conversion::copie(p, r.conv.sep);
+        // Pass: character 1, "unique" for 3.
+        if (fc.n >= 1) {
+            if (fc.d[0] == '3') {
+                std::memcpy(p, "unique", 6);
+                p += 6;
+            } else {
+                p = r.conv.ecrit(p, fc.d, 1);
+            }
+        }
+        p = Conversion::copie(p, r.conv.sep);
+        p = r.conv.ecrit(p, c.sc.d, c.sc.n);
+        p = Conversion::copie(p, r.conv.sep);
+        if (entier) {
+            p = r.conv.ecrit(p, m.detail.data(), m.detail.size());
+        } else if (r.table.complete) {
+            // One table step a byte: what the byte becomes once written out
+            // and converted (16 bytes copied, its own length kept).
+            for (size_t i = 0; i < det.n; ++i) {
+                const uchar b = uchar(det.d[i]);
+                std::memcpy(p, r.table.octets[b], 16);
+                p += r.table.longueur[b];
+            }
+        } else {
+            for (size_t i = 0; i < det.n; ++i) {
+                const uchar b = uchar(det.d[i]);
+                if (r.developpement.texte[b]) {
+                    if (b == '-')
+                        p = Conversion::copie(p, r.conv.sep);
+                    else {
+                        std::memcpy(p, r.developpement.texte[b], r.developpement.longueur[b]);
+                        p += r.developpement.longueur[b];
+                    }
+                } else {
+                    p = r.conv.ecrit(p, det.d + i, 1);
+                }
+            }
+        }
+        *p++ = '\r';
+        *p++ = '\n';
+        s.avance(p);
+    }
+}
+
+// How many threads convert pupil files while the calling thread writes.
+unsigned convertisseurs()
+{
+    const unsigned c = std::thread::hardware_concurrency();
+    return std::clamp(c == 0 ? 2u : c, 1u, 8u);
+}
+
 } // namespace
+
 
 ResultatExport ExportGeneral(const Contexte& ctx, const QString& sep, const QString& chemin)
 {
@@ -1040,182 +1179,133 @@ ResultatExport ExportGeneral(const Contexte& ctx, const QString& sep, const QStr
     const Titres titres = Titres::charge(ctx);
     static const Developpement developpement;
     const TableDetail table(developpement, conv);
+    const Regles regles{conv, developpement, table, titres};
 
-    const QString temporaire = chemin + QStringLiteral(".export-tmp");
-    QFile fichier(temporaire);
-    if (!fichier.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // The group names, read once each here (the threads below only read
+    // what they are given).
+    std::vector<QByteArray> groupeDe(size_t(fichiers.size()));
+    {
+        QHash<QString, QByteArray> groupes;   // "GG" -> converted name
+        for (qsizetype i = 0; i < fichiers.size(); ++i) {
+            const QString gg = fichiers[i].left(2);
+            auto g = groupes.find(gg);
+            if (g == groupes.end())
+                g = groupes.insert(gg, conv.converti(vers1252(NomGroupeBilan(ctx, gg))));
+            groupeDe[size_t(i)] = g.value();
+        }
+    }
+
+    EcritureAtomique fichier(chemin, Durabilite::Copie);
+    if (!fichier.ouverte())
         return ResultatExport::Echec;
-    Sortie s(fichier);
-    s.ajoute(vers1252(EnTeteGeneral(sep)));
-    s.ajoute("\r\n", 2);
+    fichier.ecrit(vers1252(EnTeteGeneral(sep)) + QByteArrayLiteral("\r\n"));
 
-    QHash<QString, QByteArray> groupes;      // "GG" -> converted name
-    QHash<QByteArray, QByteArray> romans;    // archive bytes -> converted title
-    QByteArray dernierRoman, dernierTitre;   // consecutive lines mostly name the same novel
-    QByteArray octets, eleve;
-    std::string detail;
-    int lus = 0;
-    for (const QString& nomFichier : fichiers) {
-        // Pending window events run now and then, so that the window repaints.
-        if (++lus % 256 == 0)
+    // The files are read and converted by several threads, by lots of
+    // consecutive files, each lot into a slot of a ring a bounded number of
+    // lots ahead of this thread, which writes the slots out in file order and
+    // serves pending window events now and then (the window repaints).
+    enum class Etat { Attente, Fait, Illisible };
+    struct Emplacement {
+        Etat etat = Etat::Attente;
+        Lignes lignes;
+    };
+    constexpr size_t kLot = 16;
+    const size_t total = size_t(fichiers.size());
+    const size_t lots = (total + kLot - 1) / kLot;
+    const unsigned nombre = unsigned(std::min<size_t>(convertisseurs(), lots));
+    const size_t avance = std::max<size_t>(8, 4 * size_t(nombre));
+    std::vector<Emplacement> anneau(avance);
+    std::mutex verrou;
+    std::condition_variable fait, libre;
+    size_t ecrits = 0;   // lots written out
+    bool arret = false;
+    std::atomic<size_t> prochain{0};
+
+    auto convertisseur = [&] {
+        Memoire memoire;
+        QByteArray octets;
+        for (;;) {
+            const size_t lot = prochain.fetch_add(1);
+            if (lot >= lots)
+                return;
+            {
+                std::unique_lock<std::mutex> v(verrou);
+                libre.wait(v, [&] { return arret || lot < ecrits + avance; });
+                if (arret)
+                    return;
+            }
+            // The slot is this thread's until it is marked: the lot `avance`
+            // before this one has been written out of it.
+            Emplacement& e = anneau[lot % avance];
+            Etat etat = Etat::Fait;
+            for (size_t i = lot * kLot; i < std::min(total, (lot + 1) * kLot); ++i) {
+                const QString nom = ctx.dossierEtablissement + fichiers[qsizetype(i)];
+                if (litOctets(nom, octets)) {
+                    lignesFiche(regles, memoire, groupeDe[i], octets, e.lignes);
+                } else if (!DossierExiste(ctx.dossierEtablissement) || QFileInfo::exists(nom)) {
+                    // A folder that stopped answering makes an export
+                    // without some pupils: none is made. A pupil deleted
+                    // meanwhile is left out.
+                    etat = Etat::Illisible;
+                    break;
+                }
+            }
+            {
+                std::lock_guard<std::mutex> v(verrou);
+                e.etat = etat;
+            }
+            fait.notify_one();
+        }
+    };
+    std::vector<std::thread> fils;
+    for (unsigned k = 0; k < nombre; ++k)
+        fils.emplace_back(convertisseur);
+
+    bool ok = true;
+    bool illisible = false;
+    for (size_t lot = 0; lot < lots && ok; ++lot) {
+        Emplacement& e = anneau[lot % avance];
+        {
+            std::unique_lock<std::mutex> v(verrou);
+            while (e.etat == Etat::Attente) {
+                if (fait.wait_for(v, std::chrono::milliseconds(40)) == std::cv_status::timeout) {
+                    v.unlock();
+                    ui().evenements();
+                    v.lock();
+                }
+            }
+        }
+        if (e.etat == Etat::Illisible) {
+            illisible = true;
+            ok = false;
+        } else {
+            ok = fichier.ecrit(e.lignes.data(), qint64(e.lignes.size()));
+        }
+        {
+            std::lock_guard<std::mutex> v(verrou);
+            e.lignes.vide();
+            e.etat = Etat::Attente;
+            ecrits = lot + 1;
+        }
+        libre.notify_all();
+        // Pending window events every 256 files written, as when waiting.
+        if (((lot + 1) * kLot) % 256 == 0)
             ui().evenements();
-        const QString gg = nomFichier.left(2);
-        auto g = groupes.find(gg);
-        if (g == groupes.end())
-            g = groupes.insert(gg, conv.converti(vers1252(NomGroupeBilan(ctx, gg))));
-        const QByteArray groupe = g.value();
-        eleve.clear();
-        if (!litOctets(ctx.dossierEtablissement + nomFichier, octets)) {
-            // A pupil deleted meanwhile is left out; a folder that stopped
-            // answering makes an export without some pupils: none is made.
-            if (DossierExiste(ctx.dossierEtablissement) && !QFileInfo::exists(ctx.dossierEtablissement + nomFichier))
-                continue;
-            fichier.close();
-            QFile::remove(temporaire);
-            return ResultatExport::Illisible;
-        }
-        const char* d = octets.constData();
-        const size_t n = size_t(octets.size());
-        size_t debut = 0;
-        while (debut < n) {
-            // The line ends at CR LF, a lone CR or a lone LF.
-            const void* cr = std::memchr(d + debut, '\r', n - debut);
-            size_t fin = cr ? size_t(static_cast<const char*>(cr) - d) : n;
-            if (const void* lf = std::memchr(d + debut, '\n', fin - debut))
-                fin = size_t(static_cast<const char*>(lf) - d);
-            const char* l = d + debut;
-            const size_t lon = fin - debut;
-            debut = (fin < n && d[fin] == '\r' && fin + 1 < n && d[fin + 1] == '\n') ? fin + 2 : fin + 1;
-            if (lon == 0)
-                continue;
-            if (lon >= 6 && std::memcmp(l, "[_NOM]", 6) == 0) {
-                Conversion::Octets nom;
-                conv.ajoute(nom, l + 6, lon - 6);
-                eleve = nom.b;
-                continue;
-            }
-            if (lon < 4 || std::memcmp(l, "[DT]", 4) != 0)
-                continue;
-            const ChampsOctets c = champsOctets(l, lon);
-            const Morceau& dt = c.dt;
-            const Morceau& fc = c.fc;
-            const Morceau& det = c.det;
-            // The title of the archive named from the fourth character.
-            const QByteArray* titre = nullptr;
-            if (fc.n > 3) {
-                const QByteArray archive = QByteArray::fromRawData(fc.d + 3, qsizetype(fc.n - 3));
-                if (archive != dernierRoman) {
-                    auto t = romans.constFind(archive);
-                    if (t == romans.constEnd()) {
-                        const QByteArray copie(fc.d + 3, qsizetype(fc.n - 3));
-                        t = romans.insert(copie, conv.converti(vers1252(titres.titre(depuis1252(copie)))));
-                    }
-                    dernierRoman = t.key();
-                    dernierTitre = t.value();
-                }
-                titre = &dernierTitre;
-            }
-            // A detail holding ";" with a semicolon separator is written out
-            // first, then converted as a whole (a mark's trailing blank before
-            // it makes " ;"); any other goes straight out, written-out marks
-            // holding nothing the conversion changes.
-            const bool entier = conv.pointVirgule() && det.n > 0 && std::memchr(det.d, ';', det.n);
-            if (entier) {
-                detail.clear();
-                for (size_t i = 0; i < det.n; ++i) {
-                    const uchar b = uchar(det.d[i]);
-                    if (developpement.texte[b])
-                        detail.append(developpement.texte[b], developpement.longueur[b]);
-                    else
-                        detail.push_back(char(b));
-                }
-            }
-            const size_t f = conv.facteur();
-            const size_t borne = size_t(groupe.size() + eleve.size()) + (titre ? size_t(titre->size()) : 0)
-                + (dt.n + c.sc.n + 1 + 16) * f + (entier ? detail.size() * f : det.n * std::max<size_t>(10, f))
-                + 8 * size_t(conv.sep.size()) + 2 + 16;
-            char* p = s.place(borne);
-            p = Conversion::copie(p, groupe);
-            p = Conversion::copie(p, conv.sep);
-            p = Conversion::copie(p, eleve);
-            p = Conversion::copie(p, conv.sep);
-            // Date dd/mm/yyyy.
-            if (dt.n == 8 && std::all_of(dt.d, dt.d + 8, chiffre)) {
-                const char date[10] = {dt.d[6], dt.d[7], '/', dt.d[4], dt.d[5], '/', dt.d[0], dt.d[1], dt.d[2], dt.d[3]};
-                std::memcpy(p, date, 10);
-                p += 10;
-            } else {
-                p = conv.ecrit(p, dt.d, dt.n);
-            }
-            p = Conversion::copie(p, conv.sep);
-            if (titre)
-                p = Conversion::copie(p, *titre);
-            p = Conversion::copie(p, conv.sep);
-            // Chapter: characters 2-3 as a number, plus 1.
-            if (fc.n >= 3 && chiffre(fc.d[1]) && chiffre(fc.d[2])) {
-                const int ch = (fc.d[1] - '0') * 10 + (fc.d[2] - '0') + 1;
-                if (ch >= 100)
-                    *p++ = '1';
-                if (ch >= 10)
-                    *p++ = char('0' + (ch / 10) % 10);
-                *p++ = char('0' + ch % 10);
-            } else {
-                const QByteArray ch = QByteArray::number(
-                    ChapitreAffiche(depuis1252(QByteArray(fc.d, qsizetype(std::min<size_t>(fc.n, 3))))));
-                p = Conversion::copie(p, ch);
-            }
-            p = Conversion::copie(p, conv.sep);
-            // Pass: character 1, "unique" for 3.
-            if (fc.n >= 1) {
-                if (fc.d[0] == '3') {
-                    std::memcpy(p, "unique", 6);
-                    p += 6;
-                } else {
-                    p = conv.ecrit(p, fc.d, 1);
-                }
-            }
-            p = Conversion::copie(p, conv.sep);
-            p = conv.ecrit(p, c.sc.d, c.sc.n);
-            p = Conversion::copie(p, conv.sep);
-            if (entier) {
-                p = conv.ecrit(p, detail.data(), detail.size());
-            } else if (table.complete) {
-                // One table step a byte: what the byte becomes once written out
-                // and converted (16 bytes copied, its own length kept).
-                for (size_t i = 0; i < det.n; ++i) {
-                    const uchar b = uchar(det.d[i]);
-                    std::memcpy(p, table.octets[b], 16);
-                    p += table.longueur[b];
-                }
-            } else {
-                for (size_t i = 0; i < det.n; ++i) {
-                    const uchar b = uchar(det.d[i]);
-                    if (developpement.texte[b]) {
-                        if (b == '-')
-                            p = Conversion::copie(p, conv.sep);
-                        else {
-                            std::memcpy(p, developpement.texte[b], developpement.longueur[b]);
-                            p += developpement.longueur[b];
-                        }
-                    } else {
-                        p = conv.ecrit(p, det.d + i, 1);
-                    }
-                }
-            }
-            *p++ = '\r';
-            *p++ = '\n';
-            s.avance(p);
-        }
     }
-    s.vide();
-    bool ok = s.ok() && fichier.flush();
-    fichier.close();
-    ok = ok && fichier.error() == QFileDevice::NoError
-        && remplaceFichier(temporaire, chemin);
-    if (!ok) {
-        QFile::remove(temporaire);
+    {
+        std::lock_guard<std::mutex> v(verrou);
+        arret = true;
+    }
+    libre.notify_all();
+    for (std::thread& t : fils)
+        t.join();
+
+    if (illisible) {
+        fichier.abandonne();
+        return ResultatExport::Illisible;
+    }
+    if (!ok || !fichier.termine())
         return ResultatExport::Echec;
-    }
     return ResultatExport::Ecrit;
 }
 

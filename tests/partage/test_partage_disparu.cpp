@@ -489,7 +489,10 @@ TEST_F(Disparition, UneEcritureCoupeeEnRoute)
 // export as it was; it does not offer a file that lacks pupils.
 TEST_F(Disparition, LExportGeneral)
 {
-    for (int g = 0; g < 9; ++g) {
+    // Enough pupils that the export is still reading when it first serves
+    // pending events, however many threads read ahead of its writing.
+    const int groupes = 30;
+    for (int g = 0; g < groupes; ++g) {
         p.d.ecrit(QStringLiteral("etablissement/%1___grp.txt").arg(g, 2, 10, QLatin1Char('0')),
                   QStringLiteral("[NOM]Groupe %1\r\n").arg(g));
         for (int s = g == 0 ? 1 : 0; s < 36; ++s)
@@ -531,5 +534,5 @@ TEST_F(Disparition, LExportGeneral)
                      Icone::Question, Boutons::OuiNon, Reponse::Non);
     QTest::mouseClick(b.findChild<QWidget*>(QStringLiteral("Btn_Export_CSV")), Qt::LeftButton);
     EXPECT_FALSE(ui.resteAttentes());
-    EXPECT_EQ(CompteOccurrences(p.d.lit(exportPrecedent), QStringLiteral("\r\n")), 1 + 9 * 36);
+    EXPECT_EQ(CompteOccurrences(p.d.lit(exportPrecedent), QStringLiteral("\r\n")), 1 + groupes * 36);
 }

@@ -83,3 +83,42 @@ TEST(ExportGeneral, AucuneFicheEtDossierImpossible)
     EXPECT_EQ(ExportGeneral(d.ctx(), QStringLiteral(";"), d.racine() + QStringLiteral("absent/export.csv")),
               ResultatExport::Echec);
 }
+
+// An establishment big enough to be read by several threads at once: the
+// rows still come out in file order, each under its own pupil's name (a file
+// without "[_NOM]" gives rows with an empty name, never the previous file's),
+// and nothing is left beside the export.
+TEST(ExportGeneral, ToutesLesFichesDansLOrdre)
+{
+    InteractionTest seam;
+    const auto numero2 = [](int n) { return QString::number(n).rightJustified(2, QLatin1Char('0')); };
+    DossierTest d;
+    ecritIndex(d, {{QStringLiteral("oka6_AAAA.zip"), QStringLiteral("Le Petit Prince")},
+                   {QStringLiteral("oka6_BBBB.zip"), QStringLiteral("Œuvre ; complète")}});
+    for (int g = 0; g < 12; ++g) {
+        const QString gg = numero2(g);
+        ecritGroupe(d, gg, QStringLiteral("Groupe %1 é").arg(g));
+        for (int e = 0; e < 36; ++e) {
+            QString t;
+            if ((g + e) % 7 != 3)
+                t += QStringLiteral("[_NOM]Élève %1 ; %2\r\n").arg(g).arg(e);
+            const int n = (g * 36 + e) % 23;   // 0 to 22 entries, some files with none
+            for (int k = 0; k < n; ++k)
+                t += QStringLiteral("[DT]201203%1|[FC]%2%3oka6_%4.zip|[DET]j0-f1o2-p3-|[SC]%5\r\n")
+                         .arg(numero2(k + 1))
+                         .arg(1 + k % 3)
+                         .arg(numero2(k % 25))
+                         .arg(k % 2 ? QStringLiteral("AAAA") : QStringLiteral("BBBB"))
+                         .arg((g * 7 + e * 13 + k) % 101);
+            d.ecrit(d.ctx().dossierEtablissement + gg + numero2(e) + QStringLiteral("_elv.txt"), t);
+        }
+    }
+    const QString chemin = d.ctx().dossierDocuments + QStringLiteral("export.csv");
+    for (const QString& sep : {QStringLiteral(";"), QStringLiteral(",")}) {
+        ASSERT_EQ(ExportGeneral(d.ctx(), sep, chemin), ResultatExport::Ecrit);
+        QFile f(chemin);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), attendu(d.ctx(), sep)) << sep.toStdString();
+        EXPECT_EQ(listeFichiers(d.ctx().dossierDocuments, QStringLiteral("*")), QStringList{QStringLiteral("export.csv")});
+    }
+}
