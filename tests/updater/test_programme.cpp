@@ -327,6 +327,42 @@ TEST(Depart, CreeLeTamponEtBalaieLesTelechargementsInterrompus)
 
 namespace {
 
+// At start the leftovers of interrupted writes (temporary names of the
+// record layer) are swept from every folder of the application, as the main
+// program does at its start: older than a minute, gone; a younger one
+// (another workstation's write under way) left alone; other files kept.
+TEST(Depart, BalaieLesEcrituresInterrompuesDeSesDossiers)
+{
+    InteractionTest ui;
+    DossierMAJ m;
+    const Contexte& c = m.ctx();
+    const QString dossiers[] = {c.dossierApplication, c.dossierRessources, c.dossierExercices, c.dossierMAJ};
+    QStringList vieux, jeunes, autres;
+    for (const QString& d : dossiers) {
+        ASSERT_FALSE(d.isEmpty());
+        QDir().mkpath(d);
+        const QString v = nomTemporaire(d + "index.txt", "vieux1");
+        const QString j = nomTemporaire(d + "niveaux.txt", "jeune1");
+        const QString a = d + "garde.txt";
+        for (const QString& f : {v, j, a}) {
+            QFile fichier(f);
+            ASSERT_TRUE(fichier.open(QIODevice::WriteOnly)) << f.toStdString();
+            fichier.write("x");
+        }
+        ASSERT_TRUE(estNomTemporaire(QFileInfo(v).fileName())) << v.toStdString();
+        dateFichier(v, QDateTime::currentDateTime().addSecs(-3600));
+        vieux << v;
+        jeunes << j;
+        autres << a;
+    }
+    Depart_MAJ fenetre(m.ctx(), nullptr, horlogeTest());
+    EXPECT_TRUE(fenetre.demarre());
+    for (const QString& f : vieux)
+        EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+    for (const QString& f : jeunes + autres)
+        EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+}
+
 // A script the loader cannot take ends the updater from its start window;
 // the download window closed without connecting still logs its dashes.
 TEST(Depart, ScriptTropLongTermineLeProgramme)
