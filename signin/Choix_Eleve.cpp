@@ -229,12 +229,6 @@ void Choix_Eleve::construit()
 
     grille_ = new QWidget(support_);
     grille_->setObjectName(QStringLiteral("Grille_Noms"));
-    // The plates and the name entry write in Arial 14.25, which they take
-    // from the grid: the entry is born with it, and no other font is loaded
-    // for it only to be replaced.
-    QFont fPlaques(QStringLiteral("Arial"));
-    fPlaques.setPointSizeF(14.25);
-    grille_->setFont(fPlaques);
     auto* g = new QGridLayout(grille_);
     g->setContentsMargins(0, 0, 0, 0);
     g->setHorizontalSpacing(10);
@@ -250,6 +244,9 @@ void Choix_Eleve::construit()
     saisie_ = new QLineEdit(grille_);
     saisie_->setObjectName(QStringLiteral("saisie_nom"));
     saisie_->setMaxLength(14);
+    QFont fs(QStringLiteral("Arial"));
+    fs.setPointSizeF(14.25);
+    saisie_->setFont(fs);
     saisie_->setAccessibleName(QStringLiteral("Nom de l'élève"));
     // A name goes into the pupil record after its key, and into the rows of
     // the exports, whose fields are first joined by '|': brackets, '|' and
@@ -269,11 +266,6 @@ void Choix_Eleve::construit()
     fc.setPointSizeF(11);
     fc.setBold(true);
     deconnexion_->setFont(fc);
-    // Nobody is signed in at the opening: the box is hidden until somebody
-    // is (its font is loaded only then). It holds no text yet and is lower
-    // and narrower than the logo and the picture frame beside and under
-    // it, so the column is as wide and as high without it.
-    deconnexion_->hide();
     logo_ = image("LogoLRD", nullptr, QStringLiteral("A propos..."));
     logo_->setFixedSize(compact ? 68 : 84, compact ? 68 : 84);
     entete->addWidget(deconnexion_, 1, Qt::AlignVCenter);
