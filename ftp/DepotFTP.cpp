@@ -31,8 +31,14 @@ bool DeposeFichier(const Contexte& ctx, QWidget* parent, const QString& dossierD
         } else {
             SessionFTP session;
             if (!session.ouverte()) {
+                // The FTP transport module missing or unusable: the reason
+                // on a line of its own.
+                QString raison = session.descriptionErreur();
+                if (!raison.isEmpty())
+                    raison[0] = raison[0].toUpper();
                 resultat = QStringLiteral("Problème d'ouverture de session Internet. Erreur : ")
-                    + StrVB(session.codeErreur());
+                    + StrVB(session.codeErreur()) + QLatin1Char('\n') + raison
+                    + QStringLiteral(". Une réinstallation du logiciel est nécessaire.");
             } else if (!session.connecte(p)) {
                 resultat = QStringLiteral("Problème de connexion. Erreur : ") + StrVB(session.codeErreur());
             } else if (!session.entreDossier(dossierDistant)) {

@@ -3,15 +3,17 @@
 #include "Fichiers.h"
 #include "Interaction.h"
 #include "ParametresFTP.h"
+#include "TransportFTP.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QPluginLoader>
 #include <QSaveFile>
 #include <QStringDecoder>
 
+// libcurl's codes only: this file does not call libcurl (see TransportFTP.h).
 #include <curl/curl.h>
 
 #include <cstring>
@@ -22,15 +24,6 @@ namespace {
 
 // The most a listing may hold: beyond it the server is answering nonsense.
 constexpr qsizetype kListeMax = 16 * 1024 * 1024;
-// How long the loop waits on the sockets before letting the windows repaint.
-constexpr int kPasMs = 50;
-
-// libcurl's global set-up, done once, before the first handle.
-bool initialiseCurl()
-{
-    static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return ok;
-}
 
 // While a transfer runs, the windows repaint but the user's clicks, keys and
 // close requests are held back: the caller waits for the end, as with a
@@ -333,11 +326,46 @@ QList<EntreeFTP> LitListeMLSD(const QByteArray& reponse)
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The module's file name in the application folder, without the platform's
+// prefix and suffix (libTransfertsFTP.so, TransfertsFTP.dll ...).
+const QString kModule = QStringLiteral("TransfertsFTP");
+
+// The transport module, loaded once per run at the first session and kept
+// until the end. Looked for in the program's own folder, then in Qt's
+// library paths. Null when it cannot be loaded; `erreur` then says why.
+FabriqueTransportFTP* fabrique(QString& erreur)
+{
+    static FabriqueTransportFTP* f = nullptr;
+    static QString raison;
+    static bool essaye = false;
+    if (!essaye) {
+        essaye = true;
+        QPluginLoader chargeur;
+        if (QCoreApplication::instance())
+            chargeur.setFileName(QCoreApplication::applicationDirPath() + QLatin1Char('/') + kModule);
+        if (chargeur.fileName().isEmpty())
+            chargeur.setFileName(kModule);
+        if (chargeur.fileName().isEmpty()) {
+            raison = QStringLiteral("fichier introuvable");
+        } else {
+            QObject* o = chargeur.instance();
+            f = qobject_cast<FabriqueTransportFTP*>(o);
+            if (!f)
+                raison = o ? QStringLiteral("module d'une autre version") : chargeur.errorString();
+        }
+    }
+    erreur = raison;
+    return f;
+}
+
+} // namespace
+
 class SessionFTP::Impl {
 public:
-    CURLM* multi = nullptr;
-    CURL* easy = nullptr;
-    char tamponErreur[CURL_ERROR_SIZE] = {};
+    std::unique_ptr<TransportFTP> transport;
+    QString raisonModule;    // why the module could not be loaded
 
     QByteArray adresse;      // "host" or "host:port", checked
     QByteArray utilisateur;  // Windows-1252
@@ -350,205 +378,72 @@ public:
     long delaiReponse = SessionFTP::kDelaiReponseS;
     long delaiInactivite = SessionFTP::kDelaiInactiviteS;
     ErreurFTP erreur;
-
-    // The transfer under way.
-    QIODevice* sortie = nullptr;
-    QByteArray* recu = nullptr;
-    QIODevice* entree = nullptr;
-    bool erreurLocale = false;
-    bool inactif = false;            // no byte moved for the inactivity delay
-    QElapsedTimer dernierMouvement;  // since the last byte moved
-    curl_off_t faits = 0;
-    curl_off_t total = 0;
+    int derniereReponse = 0;   // the server's reply code of the last request
+    ResultatFTP resultat;      // of the last request
 
     Impl()
     {
-        if (!initialiseCurl())
-            return;
-        multi = curl_multi_init();
-        easy = curl_easy_init();
-        if (!multi || !easy) {
-            if (easy)
-                curl_easy_cleanup(easy);
-            if (multi)
-                curl_multi_cleanup(multi);
-            easy = nullptr;
-            multi = nullptr;
+        if (FabriqueTransportFTP* f = fabrique(raisonModule)) {
+            transport = f->cree();
+            if (transport && !transport->pret())
+                transport.reset();
         }
     }
 
-    ~Impl()
-    {
-        if (easy)
-            curl_easy_cleanup(easy);
-        if (multi)
-            curl_multi_cleanup(multi);   // closes the cached connection (QUIT)
-    }
+    bool ouverte() const { return transport != nullptr; }
 
     void fixeErreur(int code, const QString& description = QString())
     {
         erreur.code = code;
-        erreur.description = description.isEmpty() ? SessionFTP::description(code) : description;
-        erreur.detail = QString::fromLocal8Bit(tamponErreur[0] ? tamponErreur : curl_easy_strerror(CURLcode(code)));
-        long reponse = 0;
-        if (easy && curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reponse) == CURLE_OK)
-            erreur.reponse = int(reponse);
+        if (!transport && !raisonModule.isEmpty()) {
+            // The module could not be loaded: the program's files are not whole.
+            erreur.description = QStringLiteral("le module des transferts FTP (") + kModule
+                + QStringLiteral(") est absent du dossier du programme ou ne peut être chargé");
+            erreur.detail = raisonModule;
+        } else {
+            erreur.description = description.isEmpty() ? SessionFTP::description(code) : description;
+            erreur.detail = !resultat.detail.isEmpty() ? resultat.detail
+                : transport                            ? transport->texte(code)
+                                                       : QString();
+        }
+        erreur.reponse = derniereReponse;
     }
 
     void efface()
     {
         erreur = ErreurFTP();
-        tamponErreur[0] = 0;
+        resultat = ResultatFTP();
     }
 
-    static size_t ecrit(char* p, size_t taille, size_t n, void* u)
+    // A request on `chemin` (bytes, or empty for the sign-in folder) with
+    // everything every request of the session shares.
+    RequeteFTP requete(RequeteFTP::Genre genre, const QByteArray& chemin) const
     {
-        auto* d = static_cast<Impl*>(u);
-        const size_t octets = taille * n;
-        if (d->recu) {
-            if (d->recu->size() + qsizetype(octets) > kListeMax) {
-                d->erreurLocale = true;
-                return 0;
-            }
-            d->recu->append(p, qsizetype(octets));
-            return octets;
-        }
-        if (d->sortie) {
-            if (d->sortie->write(p, qint64(octets)) != qint64(octets)) {
-                d->erreurLocale = true;
-                return 0;
-            }
-            return octets;
-        }
-        return octets;
+        RequeteFTP r;
+        r.genre = genre;
+        r.url = "ftp://" + adresse + "/" + encodeChemin(chemin);
+        r.utilisateur = utilisateur;
+        r.motPasse = motPasse;
+        if (!autorites.isEmpty())
+            r.autorites = QFile::encodeName(autorites);
+        r.delaiConnexionS = delaiConnexion;
+        r.delaiReponseS = delaiReponse;
+        r.delaiInactiviteS = delaiInactivite;
+        r.listeMax = kListeMax;
+        return r;
     }
 
-    static size_t lit(char* p, size_t taille, size_t n, void* u)
-    {
-        auto* d = static_cast<Impl*>(u);
-        if (!d->entree)
-            return 0;
-        const qint64 lu = d->entree->read(p, qint64(taille * n));
-        if (lu < 0) {
-            d->erreurLocale = true;
-            return CURL_READFUNC_ABORT;
-        }
-        return size_t(lu);
-    }
-
-    static int progression(void* u, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow)
-    {
-        auto* d = static_cast<Impl*>(u);
-        const curl_off_t avant = d->faits;
-        if (ultotal > 0 || ulnow > 0) {
-            d->faits = ulnow;
-            d->total = ultotal;
-        } else {
-            d->faits = dlnow;
-            d->total = dltotal;
-        }
-        // Once bytes have begun to move, a transfer that stops moving fails
-        // after the inactivity delay (libcurl's own speed check averages
-        // over several seconds and would let it hang longer).
-        if (d->faits != avant || !d->dernierMouvement.isValid()) {
-            d->dernierMouvement.start();
-        } else if (d->faits > 0 && !(d->total > 0 && d->faits >= d->total)
-                   && d->dernierMouvement.elapsed() > d->delaiInactivite * 1000) {
-            d->inactif = true;
-            return 1;
-        }
-        return 0;
-    }
-
-    // Everything every request of the session shares. `chemin` is the path
-    // on the server, as bytes, or empty for the sign-in folder.
-    void prepare(const QByteArray& chemin)
-    {
-        curl_easy_reset(easy);
-        tamponErreur[0] = 0;
-        const QByteArray url = "ftp://" + adresse + "/" + encodeChemin(chemin);
-        curl_easy_setopt(easy, CURLOPT_URL, url.constData());
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, tamponErreur);
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_USERNAME, utilisateur.constData());
-        curl_easy_setopt(easy, CURLOPT_PASSWORD, motPasse.constData());
-        // Explicit TLS when the server offers it, plain FTP otherwise; the
-        // certificate and the host name are checked whenever TLS is used.
-        curl_easy_setopt(easy, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
-        curl_easy_setopt(easy, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!autorites.isEmpty()) {
-            const QByteArray ca = QFile::encodeName(autorites);
-            curl_easy_setopt(easy, CURLOPT_CAINFO, ca.constData());
-        }
-        // Passive mode; the data connection goes to the server's own address
-        // whatever address its PASV reply names.
-        curl_easy_setopt(easy, CURLOPT_FTP_USE_EPSV, 1L);
-        curl_easy_setopt(easy, CURLOPT_FTP_SKIP_PASV_IP, 1L);
-        // One "CWD <folder>" for the whole folder, never a folder created.
-        curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
-        curl_easy_setopt(easy, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_NONE));
-        curl_easy_setopt(easy, CURLOPT_TRANSFERTEXT, 0L);
-        // Timeouts: see the header.
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, delaiConnexion);
-        curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, delaiReponse);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, delaiInactivite);
-        curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::ecrit);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-        curl_easy_setopt(easy, CURLOPT_READFUNCTION, &Impl::lit);
-        curl_easy_setopt(easy, CURLOPT_READDATA, this);
-        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Impl::progression);
-        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
-        sortie = nullptr;
-        recu = nullptr;
-        entree = nullptr;
-        erreurLocale = false;
-        inactif = false;
-        dernierMouvement.invalidate();
-        faits = 0;
-        total = 0;
-    }
-
-    // Runs the prepared request to its end, the windows repainting.
-    CURLcode execute(const SessionFTP::Progression& p = {})
+    // Runs the request to its end, the windows repainting.
+    int execute(RequeteFTP& r, const SessionFTP::Progression& p = {})
     {
         Sablier sablier;
         GardeSaisie garde;
-        if (curl_multi_add_handle(multi, easy) != CURLM_OK)
-            return CURLE_FAILED_INIT;
-        CURLcode resultat = CURLE_OK;
-        bool fini = false;
-        curl_off_t dejaFaits = -1;
-        while (!fini) {
-            int enCours = 0;
-            if (curl_multi_perform(multi, &enCours) != CURLM_OK) {
-                resultat = CURLE_FAILED_INIT;
-                break;
-            }
-            int reste = 0;
-            while (CURLMsg* m = curl_multi_info_read(multi, &reste)) {
-                if (m->msg == CURLMSG_DONE && m->easy_handle == easy) {
-                    resultat = m->data.result;
-                    fini = true;
-                }
-            }
-            if (p && faits != dejaFaits) {
-                dejaFaits = faits;
-                p(qint64(faits), total > 0 ? qint64(total) : -1);
-            }
-            ui().evenements();
-            if (!fini)
-                curl_multi_poll(multi, nullptr, 0, kPasMs, nullptr);
-        }
-        curl_multi_remove_handle(multi, easy);
-        if (inactif && resultat != CURLE_OK)
-            resultat = CURLE_OPERATION_TIMEDOUT;
-        return resultat;
+        if (p)
+            r.progression = p;
+        r.entreEtapes = [] { ui().evenements(); };
+        resultat = transport->execute(r);
+        derniereReponse = resultat.reponse;
+        return resultat.code;
     }
 
     QByteArray cheminDe(const QByteArray& nom) const
@@ -559,7 +454,7 @@ public:
 
 SessionFTP::SessionFTP() : d_(std::make_unique<Impl>())
 {
-    if (!d_->easy)
+    if (!d_->ouverte())
         d_->fixeErreur(CURLE_FAILED_INIT);
 }
 
@@ -567,7 +462,7 @@ SessionFTP::~SessionFTP() = default;
 
 bool SessionFTP::ouverte() const
 {
-    return d_->easy != nullptr;
+    return d_->ouverte();
 }
 
 bool SessionFTP::connectee() const
@@ -605,7 +500,7 @@ bool SessionFTP::connecte(const ParametresFTP& p)
 bool SessionFTP::connecte(const QString& hote, const QString& utilisateur, const QString& motPasse)
 {
     Impl& d = *d_;
-    if (!d.easy) {
+    if (!d.ouverte()) {
         d.fixeErreur(CURLE_FAILED_INIT);
         return false;
     }
@@ -624,11 +519,10 @@ bool SessionFTP::connecte(const QString& hote, const QString& utilisateur, const
     d.motPasse = m;
     d.dossier.clear();
     d.dossierBrut.clear();
-    d.prepare(QByteArray());
-    curl_easy_setopt(d.easy, CURLOPT_NOBODY, 1L);
-    const CURLcode r = d.execute();
-    if (r != CURLE_OK) {
-        d.fixeErreur(r);
+    RequeteFTP r = d.requete(RequeteFTP::Genre::Sonde, QByteArray());
+    const int code = d.execute(r);
+    if (code != CURLE_OK) {
+        d.fixeErreur(code);
         return false;
     }
     d.connectee = true;
@@ -655,11 +549,10 @@ bool SessionFTP::entreDossier(const QString& dossier)
         d.fixeErreur(CURLE_URL_MALFORMAT);
         return false;
     }
-    d.prepare(brut);
-    curl_easy_setopt(d.easy, CURLOPT_NOBODY, 1L);
-    const CURLcode r = d.execute();
-    if (r != CURLE_OK) {
-        d.fixeErreur(r);
+    RequeteFTP r = d.requete(RequeteFTP::Genre::Sonde, brut);
+    const int code = d.execute(r);
+    if (code != CURLE_OK) {
+        d.fixeErreur(code);
         return false;
     }
     d.dossier = v;
@@ -677,26 +570,24 @@ bool SessionFTP::liste(QList<EntreeFTP>& entrees)
         return false;
     }
     QByteArray reponse;
-    d.prepare(d.dossierBrut);
-    d.recu = &reponse;
-    curl_easy_setopt(d.easy, CURLOPT_CUSTOMREQUEST, "MLSD");
-    CURLcode r = d.execute();
-    bool mlsd = r == CURLE_OK;
+    RequeteFTP r = d.requete(RequeteFTP::Genre::ListeMLSD, d.dossierBrut);
+    r.recu = &reponse;
+    int code = d.execute(r);
+    bool mlsd = code == CURLE_OK;
     if (!mlsd) {
-        long code = 0;
-        curl_easy_getinfo(d.easy, CURLINFO_RESPONSE_CODE, &code);
+        const int reponseServeur = d.resultat.reponse;
         // A server without MLSD says so with a 50x reply; anything else is
         // a failure of the folder or of the connection.
-        if (d.erreurLocale || code < 500 || code > 504) {
-            d.fixeErreur(d.erreurLocale ? CURLE_FILESIZE_EXCEEDED : r);
+        if (d.resultat.erreurLocale || reponseServeur < 500 || reponseServeur > 504) {
+            d.fixeErreur(d.resultat.erreurLocale ? CURLE_FILESIZE_EXCEEDED : code);
             return false;
         }
         reponse.clear();
-        d.prepare(d.dossierBrut);
-        d.recu = &reponse;
-        r = d.execute();
-        if (r != CURLE_OK) {
-            d.fixeErreur(d.erreurLocale ? CURLE_FILESIZE_EXCEEDED : r);
+        RequeteFTP l = d.requete(RequeteFTP::Genre::Liste, d.dossierBrut);
+        l.recu = &reponse;
+        code = d.execute(l);
+        if (code != CURLE_OK) {
+            d.fixeErreur(d.resultat.erreurLocale ? CURLE_FILESIZE_EXCEEDED : code);
             return false;
         }
     }
@@ -705,14 +596,11 @@ bool SessionFTP::liste(QList<EntreeFTP>& entrees)
     for (EntreeFTP& e : entrees) {
         if (e.dossier || e.taille >= 0)
             continue;
-        d.prepare(d.cheminDe(e.nomBrut));
-        curl_easy_setopt(d.easy, CURLOPT_NOBODY, 1L);
-        if (d.execute() == CURLE_OK) {
-            curl_off_t t = -1;
-            if (curl_easy_getinfo(d.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &t) == CURLE_OK && t >= 0)
-                e.taille = qint64(t);
-        }
+        RequeteFTP t = d.requete(RequeteFTP::Genre::Sonde, d.cheminDe(e.nomBrut));
+        if (d.execute(t) == CURLE_OK && d.resultat.annonce >= 0)
+            e.taille = d.resultat.annonce;
     }
+    d.resultat = ResultatFTP();
     return true;
 }
 
@@ -742,20 +630,19 @@ bool SessionFTP::telecharge(const EntreeFTP& entree, const QString& cheminLocal,
         d.fixeErreur(CURLE_WRITE_ERROR);
         return false;
     }
-    d.prepare(d.cheminDe(entree.nomBrut));
-    d.sortie = &fichier;
-    const CURLcode r = d.execute(p);
-    if (r != CURLE_OK) {
+    RequeteFTP r = d.requete(RequeteFTP::Genre::Telecharge, d.cheminDe(entree.nomBrut));
+    r.sortie = &fichier;
+    const int code = d.execute(r, p);
+    if (code != CURLE_OK) {
         fichier.cancelWriting();
-        d.fixeErreur(d.erreurLocale ? CURLE_WRITE_ERROR : r);
+        d.fixeErreur(d.resultat.erreurLocale ? CURLE_WRITE_ERROR : code);
         return false;
     }
     // Every byte must have come: the size the server announced (SIZE)
     // and the size the listing gave.
-    curl_off_t recus = 0;
-    curl_off_t annonce = -1;
-    curl_easy_getinfo(d.easy, CURLINFO_SIZE_DOWNLOAD_T, &recus);
-    curl_easy_getinfo(d.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &annonce);
+    const qint64 recus = d.resultat.recus;
+    const qint64 annonce = d.resultat.annonce;
+    d.resultat = ResultatFTP();
     if ((annonce >= 0 && recus != annonce) || (entree.taille >= 0 && recus != entree.taille)) {
         fichier.cancelWriting();
         d.fixeErreur(CURLE_PARTIAL_FILE);
@@ -786,19 +673,17 @@ bool SessionFTP::envoie(const QString& cheminLocal, const QString& nomDistant, c
         d.fixeErreur(CURLE_FILE_COULDNT_READ_FILE);
         return false;
     }
-    const qint64 taille = fichier.size();
-    d.prepare(d.cheminDe(nom));
-    d.entree = &fichier;
-    curl_easy_setopt(d.easy, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(d.easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(taille));
-    const CURLcode r = d.execute(p);
-    if (r != CURLE_OK) {
-        d.fixeErreur(d.erreurLocale ? CURLE_READ_ERROR : r);
+    RequeteFTP r = d.requete(RequeteFTP::Genre::Envoie, d.cheminDe(nom));
+    r.entree = &fichier;
+    r.tailleEnvoi = fichier.size();
+    const int code = d.execute(r, p);
+    if (code != CURLE_OK) {
+        d.fixeErreur(d.resultat.erreurLocale ? CURLE_READ_ERROR : code);
         return false;
     }
-    curl_off_t envoyes = 0;
-    curl_easy_getinfo(d.easy, CURLINFO_SIZE_UPLOAD_T, &envoyes);
-    if (envoyes != taille) {
+    const qint64 envoyes = d.resultat.envoyes;
+    d.resultat = ResultatFTP();
+    if (envoyes != r.tailleEnvoi) {
         d.fixeErreur(CURLE_PARTIAL_FILE);
         return false;
     }
@@ -808,11 +693,9 @@ bool SessionFTP::envoie(const QString& cheminLocal, const QString& nomDistant, c
 void SessionFTP::ferme()
 {
     Impl& d = *d_;
-    if (!d.connectee || !d.multi)
+    if (!d.connectee || !d.transport)
         return;
-    // Dropping the multi handle's cache sends QUIT and closes the socket.
-    curl_multi_cleanup(d.multi);
-    d.multi = curl_multi_init();
+    d.transport->ferme();
     d.connectee = false;
     d.dossier.clear();
     d.dossierBrut.clear();

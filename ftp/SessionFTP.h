@@ -1,5 +1,7 @@
 // One FTP session with the depot server, for the upload of the main program
-// and the updater's listing and downloads.
+// and the updater's listing and downloads. The first session of a run loads
+// the transport module TransfertsFTP from the program's folder (the only
+// code that links libcurl, TransportFTP.h); the module stays loaded.
 //
 // How it talks to the server (the same for every operation):
 // - one control connection for the whole session, reused by each operation;
@@ -74,8 +76,10 @@ public:
     SessionFTP(const SessionFTP&) = delete;
     SessionFTP& operator=(const SessionFTP&) = delete;
 
-    // False when the session could not be set up at all (libcurl missing its
-    // resources): the "session" step of the messages. Code 2.
+    // False when the session could not be set up at all: the transport module
+    // TransfertsFTP (see TransportFTP.h) missing from the program's folder or
+    // unusable, or libcurl missing its resources. The "session" step of the
+    // messages; code 2, descriptionErreur() saying which.
     bool ouverte() const;
 
     // Connects and signs in. `hote` is a host name or address, optionally

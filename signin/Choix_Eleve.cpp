@@ -329,6 +329,12 @@ void Choix_Eleve::construit()
     colonnes->addLayout(droite, 1);
     support_->adjustSize();
     support_->setFixedSize(support_->sizeHint());
+    // The buttons of a selected pupil are hidden until a pupil is selected
+    // (Rafraichit shows them): hidden from now on, their pictures are read
+    // only when they first appear, not for the first layout of the window.
+    travailler_->hide();
+    changer_->hide();
+    bilan_->hide();
     // A comfortable first size around the plates, within the screen with the
     // window manager's frame (the screen guard then places the window).
     QSize taille = support_->size() + (compact ? QSize(40, 20) : QSize(120, 80));

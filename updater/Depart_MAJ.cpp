@@ -124,6 +124,10 @@ Depart_MAJ::Depart_MAJ(Contexte& ctx, QWidget* parent, Horloge horloge)
 
 bool Depart_MAJ::demarre()
 {
+    // What interrupted writes left behind in the application's folders, as
+    // the main program sweeps at its start: an update run writes into the
+    // same folders (resources, questionnaires and their index, MAJ).
+    BalayeDossiers(ctx_);
     // Archives whose download was cut by the end of an earlier run: their
     // temporary names older than a minute are swept.
     const QDateTime avant = QDateTime::currentDateTime().addSecs(-60);

@@ -105,7 +105,9 @@ bool Telechargement::execute()
     log(QStringLiteral("> Ouverture de transfert FTP ;"));
     SessionFTP session;
     if (!session.ouverte()) {
-        log(QStringLiteral("> Problème d'ouverture de session Internet. Erreur : ") + StrVB(session.codeErreur()));
+        // The FTP transport module missing or unusable: why, on the line.
+        log(QStringLiteral("> Problème d'ouverture de session Internet. Erreur : ") + StrVB(session.codeErreur())
+            + QStringLiteral(" (") + session.descriptionErreur() + QStringLiteral(")"));
         return succes_;
     }
     if (!session.connecte(hote, utilisateur, motPasse)) {

@@ -58,6 +58,13 @@ bool prepareApplication(const QString& installation, const QString& cible)
         && !QFile::copy(prog, cible + QStringLiteral("/OKA2012")))
         return false;
     QFile::setPermissions(cible + QStringLiteral("/OKA2012"), QFile::permissions(prog));
+    // The modules beside the program (the FTP transport), as installed; the
+    // program loads them only when they are needed.
+    for (const QString& m : QDir(installation).entryList({QStringLiteral("*.so"), QStringLiteral("*.dll")}, QDir::Files)) {
+        const QString de = installation + QLatin1Char('/') + m, vers = cible + QLatin1Char('/') + m;
+        if (::link(QFile::encodeName(de).constData(), QFile::encodeName(vers).constData()) != 0 && !QFile::copy(de, vers))
+            return false;
+    }
     return copieArbre(installation + QStringLiteral("/ressources"), cible + QStringLiteral("/ressources"))
         && copieArbre(installation + QStringLiteral("/exercices"), cible + QStringLiteral("/exercices"));
 }

@@ -185,12 +185,22 @@ TEST_F(Programme, FenetreDeDepartPuisSecondPassage)
     }
 }
 
+// The program file `nom` (a copy of the built updater) in the application
+// folder, with the FTP transport module beside it unless told otherwise.
+void installeProgramme(DossierMAJ& m, const QString& nom, bool avecModule = true)
+{
+    const QString programme = m.racine() + nom;
+    ASSERT_TRUE(QFile::copy(ACTUALISEUR, programme));
+    QFile::setPermissions(programme, QFile::permissions(ACTUALISEUR));
+    if (avecModule)
+        ASSERT_TRUE(QFile::copy(MODULE_FTP, m.racine() + QFileInfo(MODULE_FTP).fileName()));
+}
+
 // The real program, in its own application folder, run unattended.
 TEST_F(Programme, ActualiseurLanceDansSonDossier)
 {
     const QString programme = m.racine() + "Actualiseur";
-    ASSERT_TRUE(QFile::copy(ACTUALISEUR, programme));
-    QFile::setPermissions(programme, QFile::permissions(ACTUALISEUR));
+    installeProgramme(m, "Actualiseur");
     QDir(m.racine()).rename("ressources", "Ressources");   // found without regard to case
     QDir(m.tampon()).removeRecursively();
     for (int passage = 0; passage < 2; ++passage) {
@@ -224,6 +234,32 @@ TEST_F(Programme, ActualiseurLanceDansSonDossier)
     }
 }
 
+// An application folder whose FTP transport module is missing: the updater
+// starts all the same (the module is loaded only when a transfer begins),
+// says why nothing could be downloaded, and installs nothing.
+TEST_F(Programme, ActualiseurSansSonModuleFTP)
+{
+    const QString programme = m.racine() + "Actualiseur";
+    installeProgramme(m, "Actualiseur", false);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("OKA6_ACTUALISEUR_AUTO", "1");
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(QDir::tempPath());
+    p.start(programme, {});
+    ASSERT_TRUE(p.waitForFinished(90000)) << "l'actualiseur ne s'est pas terminé";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    const QString log = m.d.lit("MAJ/LOG_Historique_" + QString::number(QDate::currentDate().year()) + ".txt");
+    EXPECT_TRUE(log.contains("> Problème d'ouverture de session Internet. Erreur :  2 (le module des transferts FTP "
+                             "(TransfertsFTP) est absent du dossier du programme ou ne peut être chargé)\r\n"))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains("> Connexion établie")) << log.toStdString();
+    EXPECT_EQ(m.d.lit("MAJ/MAJ_Installees.dat"), "");
+    EXPECT_FALSE(m.d.existe("MAJ/E-0001.zip"));
+    EXPECT_FALSE(m.d.existe("documentation/eleves/guide.txt"));
+}
+
 // The teacher's road: "Mise à Jour" in the teacher menu puts the newly
 // downloaded ActualiseurB in place, starts the real updater through the
 // document launcher and ends the program; the updater then downloads the two
@@ -232,8 +268,7 @@ TEST_F(Programme, LeMenuDuProfesseurLanceLActualiseur)
 {
     const QString programme = m.racine() + "Actualiseur";
     m.d.ecrit("Actualiseur", "#!/bin/sh\nexit 3\n");   // the old updater, replaced by the new one
-    ASSERT_TRUE(QFile::copy(ACTUALISEUR, m.racine() + "ActualiseurB"));
-    QFile::setPermissions(m.racine() + "ActualiseurB", QFile::permissions(ACTUALISEUR));
+    installeProgramme(m, "ActualiseurB");
     QDir(m.tampon()).removeRecursively();
 
     m.ctx().transfert = "00";
@@ -291,6 +326,42 @@ TEST(Depart, CreeLeTamponEtBalaieLesTelechargementsInterrompus)
 } // namespace
 
 namespace {
+
+// At start the leftovers of interrupted writes (temporary names of the
+// record layer) are swept from every folder of the application, as the main
+// program does at its start: older than a minute, gone; a younger one
+// (another workstation's write under way) left alone; other files kept.
+TEST(Depart, BalaieLesEcrituresInterrompuesDeSesDossiers)
+{
+    InteractionTest ui;
+    DossierMAJ m;
+    const Contexte& c = m.ctx();
+    const QString dossiers[] = {c.dossierApplication, c.dossierRessources, c.dossierExercices, c.dossierMAJ};
+    QStringList vieux, jeunes, autres;
+    for (const QString& d : dossiers) {
+        ASSERT_FALSE(d.isEmpty());
+        QDir().mkpath(d);
+        const QString v = nomTemporaire(d + "index.txt", "vieux1");
+        const QString j = nomTemporaire(d + "niveaux.txt", "jeune1");
+        const QString a = d + "garde.txt";
+        for (const QString& f : {v, j, a}) {
+            QFile fichier(f);
+            ASSERT_TRUE(fichier.open(QIODevice::WriteOnly)) << f.toStdString();
+            fichier.write("x");
+        }
+        ASSERT_TRUE(estNomTemporaire(QFileInfo(v).fileName())) << v.toStdString();
+        dateFichier(v, QDateTime::currentDateTime().addSecs(-3600));
+        vieux << v;
+        jeunes << j;
+        autres << a;
+    }
+    Depart_MAJ fenetre(m.ctx(), nullptr, horlogeTest());
+    EXPECT_TRUE(fenetre.demarre());
+    for (const QString& f : vieux)
+        EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+    for (const QString& f : jeunes + autres)
+        EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+}
 
 // A script the loader cannot take ends the updater from its start window;
 // the download window closed without connecting still logs its dashes.
