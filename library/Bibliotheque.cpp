@@ -220,12 +220,27 @@ QString NormaliseTexte(const QString& texte)
 
 // ------------------------------------------------------------------ exports
 
+namespace {
+
+template <class Ouvrage>
+QString rangee(const Ouvrage& q)
+{
+    const QChar b = QLatin1Char('|');
+    return q.ouvrage(tag::otitre) + b + q.ouvrage(tag::oauteur) + b + q.ouvrage(tag::oediteur) + b
+        + QStringLiteral("ISBN ") + q.ouvrage(tag::oisbn) + b + q.ouvrage(tag::opages) + QStringLiteral(" pages") + b
+        + q.ouvrage(tag::oniveau);
+}
+
+} // namespace
+
 QString RangeeListe(const Questionnaire& questionnaire)
 {
-    const Questionnaire q = questionnaire.champsOuvrage();
-    const QChar b = QLatin1Char('|');
-    return q.titre() + b + q.auteur() + b + q.ouvrage(tag::oediteur) + b + QStringLiteral("ISBN ")
-        + q.ouvrage(tag::oisbn) + b + q.ouvrage(tag::opages) + QStringLiteral(" pages") + b + q.niveau();
+    return rangee(questionnaire.champsOuvrage());
+}
+
+QString RangeeListe(const OuvrageBrut& ouvrage)
+{
+    return rangee(ouvrage);
 }
 
 // --------------------------------------------------------------- statistics
@@ -374,12 +389,24 @@ QString TexteCompte(const CompteBibliotheque& compte)
 
 Questionnaire LitQuestionnaireArchive(const Contexte& ctx, const QString& nomArchive)
 {
-    if (!archiveExiste(ctx, nomArchive))
-        return Questionnaire();
-    QByteArray octets;
-    if (ccZip::LitEntree(cheminArchive(ctx, nomArchive), QStringLiteral("questions.txt"), octets) != 0)
-        return Questionnaire();
-    return Questionnaire(TexteEnregistrement(octets));
+    const QuestionsArchive a = LitQuestionsArchive(ctx, nomArchive);
+    return a.octets.isEmpty() ? Questionnaire() : Questionnaire(TexteEnregistrement(a.octets));
+}
+
+QuestionsArchive LitQuestionsChemin(const QString& chemin)
+{
+    QuestionsArchive a;
+    const int code = ccZip::LitEntree(chemin, QStringLiteral("questions.txt"), a.octets, &a.presente);
+    if (code != 0)
+        a.octets.clear();
+    return a;
+}
+
+QuestionsArchive LitQuestionsArchive(const Contexte& ctx, const QString& nomArchive)
+{
+    if (nomArchive.isEmpty())
+        return QuestionsArchive();
+    return LitQuestionsChemin(cheminArchive(ctx, nomArchive));
 }
 
 } // namespace oka

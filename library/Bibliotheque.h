@@ -106,4 +106,21 @@ QString TexteCompte(const CompteBibliotheque& compte);
 // archive is missing, damaged or has no questions.txt.
 Questionnaire LitQuestionnaireArchive(const Contexte& ctx, const QString& nomArchive);
 
+// What the long loops read from one archive: whether a plain file is there
+// (as archiveExiste says) and the bytes of its questions.txt, empty when
+// the archive is missing, damaged or has no questions.txt. Safe to call on
+// a worker thread (nothing but that archive is touched). By path (a name
+// already listed from the folder), or by name in the questionnaires folder
+// (matched without regard to case).
+struct QuestionsArchive {
+    bool presente = false;
+    QByteArray octets;
+};
+QuestionsArchive LitQuestionsChemin(const QString& chemin);
+QuestionsArchive LitQuestionsArchive(const Contexte& ctx, const QString& nomArchive);
+
+// The book list row of a questions.txt read from its bytes: the same text
+// as RangeeListe(Questionnaire(TexteEnregistrement(octets))).
+QString RangeeListe(const OuvrageBrut& ouvrage);
+
 } // namespace oka
