@@ -113,7 +113,9 @@ int ccZip::LitEntree(const QString& archive, const QString& entree, QByteArray& 
     if (presente)
         *presente = true;
     const qint64 taille = fichier.size();
-    if (taille > kLectureEntiere || fichier.isSequential())
+    // An empty file is no archive for the reading by path, while an empty
+    // buffer is an empty archive for the ZIP library: left to the former.
+    if (taille == 0 || taille > kLectureEntiere || fichier.isSequential())
         return mZipDLLProc::litEntree(archive, entree, octets);
     const QByteArray contenu = fichier.read(taille + 1);
     fichier.close();
