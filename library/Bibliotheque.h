@@ -96,6 +96,9 @@ struct CompteBibliotheque {
 // Adds one questionnaire: each existing chapter of 0..24, and each of its
 // questions 0..9 whose "q" is not empty.
 void ajouteAuCompte(CompteBibliotheque& compte, const Questionnaire& q);
+// The same from the bytes of a questions.txt as stored: the count of
+// Questionnaire(TexteEnregistrement(questions)), without decoding the text.
+void ajouteAuCompte(CompteBibliotheque& compte, const QByteArray& questions);
 // The information box text: "Questionnaires : N" CR LF "Questions : M".
 QString TexteCompte(const CompteBibliotheque& compte);
 

@@ -652,8 +652,7 @@ void Gestion_Questionnaires::compte()
             [&](int i) {
                 const QuestionsArchive a = LitQuestionsChemin(dossier + archives[i]);
                 CompteBibliotheque c;
-                if (!a.octets.isEmpty())
-                    ajouteAuCompte(c, Questionnaire(TexteEnregistrement(a.octets)));
+                ajouteAuCompte(c, a.octets);
                 return c;
             },
             [&](int i, CompteBibliotheque&& c) {

@@ -1,6 +1,6 @@
 // The long loops of the library read their archives on several threads:
-// the book fields read from the bytes of questions.txt against the decoded
-// record, the ordered hand-back of LitEnOrdre (order, calling thread,
+// the book fields and the chapter count read from the bytes of
+// questions.txt against the decoded record, the ordered hand-back of LitEnOrdre (order, calling thread,
 // bounded window, waits), and the index rebuild over many archives, sound
 // and damaged, giving the same bytes with one reader and with several as
 // the lines built one by one from unpacked archives.
@@ -51,6 +51,11 @@ void compare(const QByteArray& octets, const std::string& quoi)
         ASSERT_EQ(b.ouvrage(t), q.ouvrage(t)) << quoi << " " << t.toStdString();
     ASSERT_EQ(LigneIndexDe(b, "oka6_ABCD.zip"), LigneIndexDe(q, "oka6_ABCD.zip")) << quoi;
     ASSERT_EQ(RangeeListe(b), RangeeListe(q)) << quoi;
+    CompteBibliotheque parOctets, parTexte;
+    ajouteAuCompte(parOctets, octets);
+    ajouteAuCompte(parTexte, q);
+    ASSERT_EQ(parOctets.chapitres, parTexte.chapitres) << quoi;
+    ASSERT_EQ(parOctets.questions, parTexte.questions) << quoi;
 }
 
 // Sets OKA_LECTEURS for the life of the object.
@@ -75,7 +80,7 @@ private:
 
 } // namespace
 
-TEST(OuvrageBrut, EveryBookFieldReadsAsInTheDecodedRecord)
+TEST(LectureOctets, BookFieldsAndCountReadAsInTheDecodedRecord)
 {
     const char* cas[] = {
         "",
@@ -94,6 +99,9 @@ TEST(OuvrageBrut, EveryBookFieldReadsAsInTheDecodedRecord)
         "[____otitre]\r",
         "[_____otitre]cinq\r\n[____otitre]quatre\r\n",
         "[____oniveau]COL\r\n[____oniveau2]autre\r\n[____oniveau]",
+        "[00__titre]Un\r\n[0000q]Q\r\n[0001q] \r\n[0002q]\n[0003q]\rx\r\n[01__page] p\n[0100q]A",
+        "[00__titre]\r\n[00__titre]deux\r\n[02__page]  \r\n[0200q]orphelin\r\n[03__titre]\r[0300q]x",
+        "[00\r\n__titre]coupe\r\n[0\n0__page]x\r\n[24__titre]dernier\r\n[2409q]fin\r\n[2410q]trop",
     };
     int k = 0;
     for (const char* c : cas) {
@@ -106,7 +114,9 @@ TEST(OuvrageBrut, EveryBookFieldReadsAsInTheDecodedRecord)
     const char* morceaux[] = {"[____otitre]", "[____oauteur]", "[____oniveau]", "[____qdate]", "[____qauteur]",
                               "[____oediteur]", "[____oisbn]", "[____opages]", "[____", "[00__titre]",
                               "[", "]", "_", " ", "  ", "\r\n", "\r", "\n", "\n\r", "a", "Z", "|", "\xe9",
-                              "\x80", "\x9d", "\xa0", "\t", "otitre]"};
+                              "\x80", "\x9d", "\xa0", "\t", "otitre]", "[00__titre]", "[00__page]",
+                              "[0000q]", "[0009q]", "[0010q]", "[01__titre]", "[0100q]", "[24__page]", "[2400q]",
+                              "[25__titre]", "[00__titres]", "[0", "0", "q]", "x"};
     quint32 x = 2024;
     for (int n = 0; n < 3000; ++n) {
         QByteArray t;
