@@ -3,6 +3,7 @@
 #include "Enregistrement.h"
 #include "Fichiers.h"
 #include "IndexQuestionnaires.h"
+#include "LectureParallele.h"
 #include "ccZip.h"
 
 #include <algorithm>
@@ -298,14 +299,24 @@ StatistiquesQuestionnaire CompteStatistiques(const Contexte& ctx, const QString&
     const QStringList fichiers = listeFichiers(ctx.dossierEtablissement, QStringLiteral("????_elv.txt"));
     const int total = int(fichiers.size());
     const QByteArray cherche = vers1252(archive);
-    for (int i = 0; i < total; ++i) {
-        QByteArray octets;
-        // Only files that mention the archive are decoded.
-        if (litOctets(ctx.dossierEtablissement + fichiers[i], octets) && octets.contains(cherche))
-            s.ajouteFichier(depuis1252(octets), archive);
-        if (progression)
-            progression(i + 1, total);
-    }
+    const QString dossier = ctx.dossierEtablissement;
+    // The pupil files read and searched on several threads; only those that
+    // mention the archive are decoded, and their lines are counted here, in
+    // the listing's order.
+    LitEnOrdre<QString>(
+        total,
+        [&](int i) {
+            QByteArray octets;
+            if (litOctets(dossier + fichiers[i], octets) && octets.contains(cherche))
+                return depuis1252(octets);
+            return QString();
+        },
+        [&](int i, QString&& texte) {
+            if (!texte.isNull())
+                s.ajouteFichier(texte, archive);
+            if (progression)
+                progression(i + 1, total);
+        });
     return s;
 }
 

@@ -79,8 +79,10 @@ struct StatistiquesQuestionnaire {
     void ajouteLigne(const QString& ligne);
 };
 
-// Reads every "????_elv.txt" of the establishment folder. `progression`
-// (may be empty) is told (files done, total) after each file.
+// Reads every "????_elv.txt" of the establishment folder (on several
+// threads, the lines counted in the listing's order on the calling thread).
+// `progression` (may be empty) is told (files done, total) after each file,
+// on the calling thread.
 StatistiquesQuestionnaire CompteStatistiques(const Contexte& ctx, const QString& archive,
                                              const std::function<void(int, int)>& progression = {});
 

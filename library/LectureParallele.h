@@ -54,30 +54,47 @@ void LitEnOrdre(int n, const std::function<R(int)>& lis, const std::function<voi
     const int fenetre = 4 * lecteurs;
     struct Partage {
         std::mutex m;
-        std::condition_variable pret;    // a result was stored
-        std::condition_variable place;   // the caller took a result
+        std::condition_variable pret;    // the result the caller waits for was stored
+        std::condition_variable place;   // a worker may take the next index
         std::vector<std::optional<R>> resultats;
-        int prochain = 0;   // next index to hand to a worker
-        int attendu = 0;    // index the caller waits for
+        int prochain = 0;             // next index to hand to a worker
+        int attendu = 0;              // index the caller waits for
+        bool appelantAttend = false;  // the caller sleeps on `pret`
+        int travailleursEnAttente = 0;
     } p;
     p.resultats.resize(size_t(fenetre));
 
+    // Each wake-up is aimed: a stored result wakes the caller only when it
+    // is the one awaited, a result taken frees one place for one worker.
+    // Archives are read in well under a millisecond each; waking every
+    // thread for every archive would cost more than the reading.
     auto travail = [&] {
         for (;;) {
             int i;
+            bool dernier = false;
             {
                 std::unique_lock<std::mutex> verrou(p.m);
-                p.place.wait(verrou, [&] { return p.prochain >= n || p.prochain < p.attendu + fenetre; });
+                while (p.prochain < n && p.prochain >= p.attendu + fenetre) {
+                    ++p.travailleursEnAttente;
+                    p.place.wait(verrou);
+                    --p.travailleursEnAttente;
+                }
                 if (p.prochain >= n)
                     return;
                 i = p.prochain++;
+                dernier = p.prochain == n && p.travailleursEnAttente > 0;
             }
+            if (dernier)
+                p.place.notify_all();   // nothing left: the others may end
             R r = lis(i);
+            bool reveille = false;
             {
                 const std::lock_guard<std::mutex> verrou(p.m);
                 p.resultats[size_t(i % fenetre)].emplace(std::move(r));
+                reveille = p.appelantAttend && i == p.attendu;
             }
-            p.pret.notify_one();
+            if (reveille)
+                p.pret.notify_one();
         }
     };
     std::vector<std::thread> fils;
@@ -87,22 +104,29 @@ void LitEnOrdre(int n, const std::function<R(int)>& lis, const std::function<voi
 
     for (int i = 0; i < n; ++i) {
         std::optional<R> r;
+        bool libere = false;
         {
             std::unique_lock<std::mutex> verrou(p.m);
             auto& case_ = p.resultats[size_t(i % fenetre)];
             while (!case_) {
+                p.appelantAttend = true;
                 if (!attente) {
-                    p.pret.wait(verrou, [&] { return case_.has_value(); });
-                } else if (!p.pret.wait_for(verrou, std::chrono::milliseconds(50), [&] { return case_.has_value(); })) {
+                    p.pret.wait(verrou);
+                } else if (p.pret.wait_for(verrou, std::chrono::milliseconds(50)) == std::cv_status::timeout
+                           && !case_) {
+                    p.appelantAttend = false;
                     verrou.unlock();
                     attente();
                     verrou.lock();
                 }
+                p.appelantAttend = false;
             }
             r.swap(case_);
             p.attendu = i + 1;
+            libere = p.travailleursEnAttente > 0;
         }
-        p.place.notify_all();
+        if (libere)
+            p.place.notify_one();
         recois(i, std::move(*r));
     }
     for (std::thread& f : fils)

@@ -183,6 +183,24 @@ TEST(LitEnOrdre, ResultsComeBackInOrderOnTheCallingThreadWithinAWindow)
         [&](int i, int&&) { journal << QStringLiteral("recois %1").arg(i); }, {}, 1);
     EXPECT_EQ(journal, QStringList({"lis 0", "recois 0", "lis 1", "recois 1", "lis 2", "recois 2"}));
 
+    // Many archives that cost nothing: every hand-over, no loss, no stall.
+    {
+        const int n = 20000;
+        long long somme = 0;
+        int attendu = 0;
+        bool enOrdre = true;
+        LitEnOrdre<int>(
+            n, [](int i) { return i; },
+            [&](int i, int&& v) {
+                enOrdre &= i == attendu++ && v == i;
+                somme += v;
+            },
+            {}, 8);
+        EXPECT_TRUE(enOrdre);
+        EXPECT_EQ(attendu, n);
+        EXPECT_EQ(somme, (long long)n * (n - 1) / 2);
+    }
+
     // Nothing to read: nothing called.
     int appels = 0;
     LitEnOrdre<int>(
