@@ -1,15 +1,16 @@
-// Reading many archives at once for the long loops of the library (index
-// rebuild, book list, library count): each archive is opened, read and
+// Reading many files at once for the long loops of the library (index
+// rebuild, book list, library count, per-question statistics): each archive
+// or pupil file is opened, read and
 // parsed on a worker thread, and its result is handed back on the calling
 // (window) thread strictly in the order of the loop, so that whatever the
 // loop writes, shows or counts is the same as when the archives are read
 // one after the other. The calling thread keeps the progress bar and the
 // pending window events, as before.
 //
-// Memory stays bounded: a worker reads one archive at a time and the
-// results computed ahead of the one awaited are at most a small window.
-// A worker must not touch windows, the interaction seam or the buffer
-// folder: it only reads the archive it is given.
+// Memory stays bounded: a worker reads one file at a time and the results
+// computed ahead of the one awaited are at most a small window. A worker
+// must not touch windows, the interaction seam or the buffer folder: it
+// only reads the file it is given.
 #pragma once
 
 #include <QtGlobal>
@@ -17,7 +18,6 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -28,8 +28,8 @@ namespace oka {
 
 // How many archives are read at once: one per processor core, at most
 // kLecteursMaximum; 1 reads in the calling thread itself. The environment
-// variable OKA_LECTEURS (a number >= 1) fixes it, for the tests and for a
-// slow share where fewer readers do better.
+// variable OKA_LECTEURS (a number >= 1) fixes it: for the tests, and to see
+// what a computer with fewer cores gets.
 inline constexpr int kLecteursMaximum = 8;
 int nombreLecteurs();
 
