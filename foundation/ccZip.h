@@ -76,8 +76,13 @@ public:
     // writing nothing and listing nothing: for readers that need one file of
     // an archive and not the archive unpacked. Returns 0 when read, another
     // code otherwise (missing archive, damaged archive, missing or encrypted
-    // entry).
-    static int LitEntree(const QString& archive, const QString& entree, QByteArray& octets);
+    // entry). `presente` (may be null) tells whether a plain file was at
+    // that path. A small archive (a questionnaire) is opened once and read
+    // whole in one go, then unpacked from memory, with no other look at the
+    // path; a large one is read in place. May run on several threads at
+    // once (each reading its own archive).
+    static int LitEntree(const QString& archive, const QString& entree, QByteArray& octets,
+                         bool* presente = nullptr);
 
     // Checks that every entry of the archive Name reads whole with its CRC
     // (nothing is written). 0 when the archive is sound, another code of

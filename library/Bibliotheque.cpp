@@ -3,9 +3,12 @@
 #include "Enregistrement.h"
 #include "Fichiers.h"
 #include "IndexQuestionnaires.h"
+#include "LectureParallele.h"
 #include "ccZip.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace oka {
 
@@ -220,12 +223,27 @@ QString NormaliseTexte(const QString& texte)
 
 // ------------------------------------------------------------------ exports
 
+namespace {
+
+template <class Ouvrage>
+QString rangee(const Ouvrage& q)
+{
+    const QChar b = QLatin1Char('|');
+    return q.ouvrage(tag::otitre) + b + q.ouvrage(tag::oauteur) + b + q.ouvrage(tag::oediteur) + b
+        + QStringLiteral("ISBN ") + q.ouvrage(tag::oisbn) + b + q.ouvrage(tag::opages) + QStringLiteral(" pages") + b
+        + q.ouvrage(tag::oniveau);
+}
+
+} // namespace
+
 QString RangeeListe(const Questionnaire& questionnaire)
 {
-    const Questionnaire q = questionnaire.champsOuvrage();
-    const QChar b = QLatin1Char('|');
-    return q.titre() + b + q.auteur() + b + q.ouvrage(tag::oediteur) + b + QStringLiteral("ISBN ")
-        + q.ouvrage(tag::oisbn) + b + q.ouvrage(tag::opages) + QStringLiteral(" pages") + b + q.niveau();
+    return rangee(questionnaire.champsOuvrage());
+}
+
+QString RangeeListe(const OuvrageBrut& ouvrage)
+{
+    return rangee(ouvrage);
 }
 
 // --------------------------------------------------------------- statistics
@@ -281,14 +299,24 @@ StatistiquesQuestionnaire CompteStatistiques(const Contexte& ctx, const QString&
     const QStringList fichiers = listeFichiers(ctx.dossierEtablissement, QStringLiteral("????_elv.txt"));
     const int total = int(fichiers.size());
     const QByteArray cherche = vers1252(archive);
-    for (int i = 0; i < total; ++i) {
-        QByteArray octets;
-        // Only files that mention the archive are decoded.
-        if (litOctets(ctx.dossierEtablissement + fichiers[i], octets) && octets.contains(cherche))
-            s.ajouteFichier(depuis1252(octets), archive);
-        if (progression)
-            progression(i + 1, total);
-    }
+    const QString dossier = ctx.dossierEtablissement;
+    // The pupil files read and searched on several threads; only those that
+    // mention the archive are decoded, and their lines are counted here, in
+    // the listing's order.
+    LitEnOrdre<QString>(
+        total,
+        [&](int i) {
+            QByteArray octets;
+            if (litOctets(dossier + fichiers[i], octets) && octets.contains(cherche))
+                return depuis1252(octets);
+            return QString();
+        },
+        [&](int i, QString&& texte) {
+            if (!texte.isNull())
+                s.ajouteFichier(texte, archive);
+            if (progression)
+                progression(i + 1, total);
+        });
     return s;
 }
 
@@ -316,46 +344,80 @@ QStringList LignesBilan(const StatistiquesQuestionnaire& s, const QString& archi
 
 // -------------------------------------------------------------------- count
 
-void ajouteAuCompte(CompteBibliotheque& compte, const Questionnaire& q)
+namespace {
+
+// The count of one text, as code units `t[0..n)`: QChar of a record text
+// (lines ended by CR LF) or bytes of a questions.txt as stored (lines ended
+// by CR LF, a lone CR or a lone LF, as the record reading takes them).
+//
+// One pass over the text instead of one search per key: at each "[", the
+// text up to the next "]" is a key; its first occurrence gives its value,
+// up to the line end, as LitCle reads it (a key holds no "]", so each of
+// its occurrences is found this way; a key holds no line end either, so a
+// text and its lines rebuilt with CR LF give the same keys in the same
+// order).
+template <class Unite>
+void compteTexte(CompteBibliotheque& compte, const Unite* t, qsizetype n, bool finsSeules)
 {
-    // One pass over the text instead of one search per key: at each "[",
-    // the text up to the next "]" is a key; its first occurrence gives its
-    // value, up to the line end, as LitCle reads it (a key holds no "]", so
-    // each of its occurrences is found this way).
-    const QString& t = q.texte();
     bool vu[NB_CHAPITRES][NB_QUESTIONS + 2] = {};     // +0: title, +1: pages, +2..: questions
     bool rempli[NB_CHAPITRES][NB_QUESTIONS + 2] = {};
-    auto chiffre = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
-    const qsizetype n = t.size();
-    for (qsizetype i = t.indexOf(QLatin1Char('[')); i >= 0 && i < n; i = t.indexOf(QLatin1Char('['), i + 1)) {
-        const qsizetype fin = t.indexOf(QLatin1Char(']'), i + 1);
+    auto u = [t](qsizetype k) { return char16_t(std::make_unsigned_t<Unite>(t[k])); };
+    auto chiffre = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    auto cherche = [&](char16_t c, qsizetype depuis) -> qsizetype {
+        if (depuis >= n)
+            return -1;
+        if constexpr (sizeof(Unite) == 1) {
+            const void* p = std::memchr(t + depuis, int(c), size_t(n - depuis));
+            return p ? static_cast<const Unite*>(p) - t : -1;
+        } else {
+            return QStringView(t, n).indexOf(QChar(c), depuis);
+        }
+    };
+    auto egal = [&](qsizetype debut, qsizetype fin, const char* mot) {
+        const qsizetype l = qsizetype(std::strlen(mot));
+        if (fin - debut != l)
+            return false;
+        for (qsizetype k = 0; k < l; ++k)
+            if (u(debut + k) != char16_t(mot[k]))
+                return false;
+        return true;
+    };
+    for (qsizetype i = cherche(u'[', 0); i >= 0; i = cherche(u'[', i + 1)) {
+        const qsizetype fin = cherche(u']', i + 1);
         if (fin < 0)
             break;
-        const QStringView cle = QStringView(t).mid(i + 1, fin - i - 1);
-        if (cle.size() < 5 || !chiffre(cle[0]) || !chiffre(cle[1]))
+        const qsizetype cle = i + 1;   // the key is t[cle..fin)
+        if (fin - cle < 5 || !chiffre(u(cle)) || !chiffre(u(cle + 1)))
             continue;
-        const int c = (cle[0].unicode() - '0') * 10 + (cle[1].unicode() - '0');
+        const int c = (u(cle) - u'0') * 10 + (u(cle + 1) - u'0');
         if (c >= NB_CHAPITRES)
             continue;
         int slot = -1;
-        if (cle.mid(2) == u"__titre")
+        if (egal(cle + 2, fin, "__titre"))
             slot = 0;
-        else if (cle.mid(2) == u"__page")
+        else if (egal(cle + 2, fin, "__page"))
             slot = 1;
-        else if (cle.size() == 5 && chiffre(cle[2]) && chiffre(cle[3]) && cle[4] == QLatin1Char('q')) {
-            const int k = (cle[2].unicode() - '0') * 10 + (cle[3].unicode() - '0');
+        else if (fin - cle == 5 && chiffre(u(cle + 2)) && chiffre(u(cle + 3)) && u(cle + 4) == u'q') {
+            const int k = (u(cle + 2) - u'0') * 10 + (u(cle + 3) - u'0');
             if (k < NB_QUESTIONS)
                 slot = 2 + k;
         }
         if (slot < 0 || vu[c][slot])
             continue;
         vu[c][slot] = true;
-        qsizetype finLigne = t.indexOf(CRLF, fin + 1);
-        if (finLigne < 0)
-            finLigne = n;
-        // Not empty once the blanks of both ends are removed.
-        const QStringView v = QStringView(t).mid(fin + 1, finLigne - fin - 1);
-        rempli[c][slot] = std::any_of(v.begin(), v.end(), [](QChar x) { return x != QLatin1Char(' '); });
+        // The value, up to the line end: not empty once the blanks of both
+        // ends are removed.
+        bool plein = false;
+        for (qsizetype k = fin + 1; k < n; ++k) {
+            const char16_t x = u(k);
+            if (finsSeules ? (x == u'\r' || x == u'\n') : (x == u'\r' && k + 1 < n && u(k + 1) == u'\n'))
+                break;
+            if (x != u' ') {
+                plein = true;
+                break;
+            }
+        }
+        rempli[c][slot] = plein;
     }
     for (int c = 0; c < NB_CHAPITRES; ++c) {
         if (!rempli[c][0] && !rempli[c][1])
@@ -366,6 +428,19 @@ void ajouteAuCompte(CompteBibliotheque& compte, const Questionnaire& q)
     }
 }
 
+} // namespace
+
+void ajouteAuCompte(CompteBibliotheque& compte, const Questionnaire& q)
+{
+    const QString& t = q.texte();
+    compteTexte(compte, reinterpret_cast<const char16_t*>(t.constData()), t.size(), false);
+}
+
+void ajouteAuCompte(CompteBibliotheque& compte, const QByteArray& questions)
+{
+    compteTexte(compte, questions.constData(), questions.size(), true);
+}
+
 QString TexteCompte(const CompteBibliotheque& compte)
 {
     return QStringLiteral("Questionnaires : ") + QString::number(compte.chapitres) + CRLF
@@ -374,12 +449,24 @@ QString TexteCompte(const CompteBibliotheque& compte)
 
 Questionnaire LitQuestionnaireArchive(const Contexte& ctx, const QString& nomArchive)
 {
-    if (!archiveExiste(ctx, nomArchive))
-        return Questionnaire();
-    QByteArray octets;
-    if (ccZip::LitEntree(cheminArchive(ctx, nomArchive), QStringLiteral("questions.txt"), octets) != 0)
-        return Questionnaire();
-    return Questionnaire(TexteEnregistrement(octets));
+    const QuestionsArchive a = LitQuestionsArchive(ctx, nomArchive);
+    return a.octets.isEmpty() ? Questionnaire() : Questionnaire(TexteEnregistrement(a.octets));
+}
+
+QuestionsArchive LitQuestionsChemin(const QString& chemin)
+{
+    QuestionsArchive a;
+    const int code = ccZip::LitEntree(chemin, QStringLiteral("questions.txt"), a.octets, &a.presente);
+    if (code != 0)
+        a.octets.clear();
+    return a;
+}
+
+QuestionsArchive LitQuestionsArchive(const Contexte& ctx, const QString& nomArchive)
+{
+    if (nomArchive.isEmpty())
+        return QuestionsArchive();
+    return LitQuestionsChemin(cheminArchive(ctx, nomArchive));
 }
 
 } // namespace oka

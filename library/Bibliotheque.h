@@ -79,8 +79,10 @@ struct StatistiquesQuestionnaire {
     void ajouteLigne(const QString& ligne);
 };
 
-// Reads every "????_elv.txt" of the establishment folder. `progression`
-// (may be empty) is told (files done, total) after each file.
+// Reads every "????_elv.txt" of the establishment folder (on several
+// threads, the lines counted in the listing's order on the calling thread).
+// `progression` (may be empty) is told (files done, total) after each file,
+// on the calling thread.
 StatistiquesQuestionnaire CompteStatistiques(const Contexte& ctx, const QString& archive,
                                              const std::function<void(int, int)>& progression = {});
 
@@ -96,6 +98,9 @@ struct CompteBibliotheque {
 // Adds one questionnaire: each existing chapter of 0..24, and each of its
 // questions 0..9 whose "q" is not empty.
 void ajouteAuCompte(CompteBibliotheque& compte, const Questionnaire& q);
+// The same from the bytes of a questions.txt as stored: the count of
+// Questionnaire(TexteEnregistrement(questions)), without decoding the text.
+void ajouteAuCompte(CompteBibliotheque& compte, const QByteArray& questions);
 // The information box text: "Questionnaires : N" CR LF "Questions : M".
 QString TexteCompte(const CompteBibliotheque& compte);
 
@@ -105,5 +110,22 @@ QString TexteCompte(const CompteBibliotheque& compte);
 // memory without touching the buffer; an empty questionnaire when the
 // archive is missing, damaged or has no questions.txt.
 Questionnaire LitQuestionnaireArchive(const Contexte& ctx, const QString& nomArchive);
+
+// What the long loops read from one archive: whether a plain file is there
+// (as archiveExiste says) and the bytes of its questions.txt, empty when
+// the archive is missing, damaged or has no questions.txt. Safe to call on
+// a worker thread (nothing but that archive is touched). By path (a name
+// already listed from the folder), or by name in the questionnaires folder
+// (matched without regard to case).
+struct QuestionsArchive {
+    bool presente = false;
+    QByteArray octets;
+};
+QuestionsArchive LitQuestionsChemin(const QString& chemin);
+QuestionsArchive LitQuestionsArchive(const Contexte& ctx, const QString& nomArchive);
+
+// The book list row of a questions.txt read from its bytes: the same text
+// as RangeeListe(Questionnaire(TexteEnregistrement(octets))).
+QString RangeeListe(const OuvrageBrut& ouvrage);
 
 } // namespace oka

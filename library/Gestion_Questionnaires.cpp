@@ -11,6 +11,7 @@
 #include "IndexQuestionnaires.h"
 #include "Interaction.h"
 #include "Lanceur.h"
+#include "LectureParallele.h"
 #include "LigneCSV.h"
 #include "ListeTriee.h"
 #include "ccZip.h"
@@ -528,16 +529,36 @@ void Gestion_Questionnaires::exporteListe()
     QString texte;
     QString derniere;
     const int n = liste_->count();
-    for (int i = 0; i < n; ++i) {
-        progression(i + 1, n);
-        ui().evenements();
-        const QString a = nomArchiveDe(liste_->item(i)->text());
-        if (!archiveExiste(ctx_, a))
-            continue;
-        // Read straight from the archive; the buffer gets the last one below.
-        texte += LigneCSV(RangeeListe(LitQuestionnaireArchive(ctx_, a)), sep) + CRLF;
-        derniere = a;
-    }
+    const QStringList noms = [&] {
+        QStringList l;
+        l.reserve(n);
+        for (int i = 0; i < n; ++i)
+            l << nomArchiveDe(liste_->item(i)->text());
+        return l;
+    }();
+    // Read straight from the archives, on several threads; the rows come
+    // back here in list order. The buffer gets the last one below.
+    struct Rangee {
+        bool presente = false;
+        QString texte;
+    };
+    const Contexte& ctx = ctx_;
+    LitEnOrdre<Rangee>(
+        n,
+        [&](int i) {
+            const QuestionsArchive a = LitQuestionsArchive(ctx, noms[i]);
+            return a.presente ? Rangee{true, LigneCSV(RangeeListe(OuvrageBrut(a.octets)), sep)} : Rangee{};
+        },
+        [&](int i, Rangee&& r) {
+            progression(i + 1, n);
+            ui().evenements();
+            if (!r.presente)
+                return;
+            texte += r.texte;
+            texte += CRLF;
+            derniere = noms[i];
+        },
+        [] { ui().evenements(); });
     // The buffer as the walk leaves it: the last archive read, unless a
     // selection is restored below (its detail view unpacks it).
     if (!derniere.isEmpty() && (avant < 0 || avant >= n))
@@ -623,11 +644,24 @@ void Gestion_Questionnaires::compte()
         Sablier sablier;
         const QStringList archives = listeFichiers(ctx_.dossierExercices, QStringLiteral("oka6_????.zip"));
         const int n = int(archives.size());
-        for (int i = 0; i < n; ++i) {
-            progression(i + 1, n);
-            ui().evenements();
-            ajouteAuCompte(total, LitQuestionnaireArchive(ctx_, archives[i]));
-        }
+        // Each archive counted on a worker thread; the counts are added up
+        // here, with the progress bar, in the listing's order.
+        const QString dossier = ctx_.dossierExercices;
+        LitEnOrdre<CompteBibliotheque>(
+            n,
+            [&](int i) {
+                const QuestionsArchive a = LitQuestionsChemin(dossier + archives[i]);
+                CompteBibliotheque c;
+                ajouteAuCompte(c, a.octets);
+                return c;
+            },
+            [&](int i, CompteBibliotheque&& c) {
+                progression(i + 1, n);
+                ui().evenements();
+                total.chapitres += c.chapitres;
+                total.questions += c.questions;
+            },
+            [] { ui().evenements(); });
         VideDossier(ctx_.dossierTampon);
         progression(0, 0);
     }

@@ -4,6 +4,7 @@
 #include "Enregistrement.h"
 #include "Fichiers.h"
 #include "Interaction.h"
+#include "LectureParallele.h"
 #include "Bibliotheque.h"
 #include "Questionnaire.h"
 
@@ -51,12 +52,26 @@ QString LigneIndex(const Contexte& ctx, const QString& nomArchive)
     return LigneIndexDe(QuestionnaireDuTampon(ctx), nomArchive);
 }
 
+namespace {
+
+template <class Ouvrage>
+QString ligneIndex(const Ouvrage& q, const QString& nomArchive)
+{
+    return QStringLiteral("[otitre]") + q.ouvrage(tag::otitre) + QStringLiteral("|[oauteur]") + q.ouvrage(tag::oauteur)
+        + QStringLiteral("|[oniveau]") + q.ouvrage(tag::oniveau) + QStringLiteral("|[qdate]") + q.ouvrage(tag::qdate)
+        + QStringLiteral("|[qauteur]") + q.ouvrage(tag::qauteur) + QStringLiteral("|[fichier]") + nomArchive;
+}
+
+} // namespace
+
 QString LigneIndexDe(const Questionnaire& questionnaire, const QString& nomArchive)
 {
-    const Questionnaire q = questionnaire.champsOuvrage();
-    return QStringLiteral("[otitre]") + q.titre() + QStringLiteral("|[oauteur]") + q.auteur()
-        + QStringLiteral("|[oniveau]") + q.niveau() + QStringLiteral("|[qdate]") + q.ouvrage(tag::qdate)
-        + QStringLiteral("|[qauteur]") + q.ouvrage(tag::qauteur) + QStringLiteral("|[fichier]") + nomArchive;
+    return ligneIndex(questionnaire.champsOuvrage(), nomArchive);
+}
+
+QString LigneIndexDe(const OuvrageBrut& ouvrage, const QString& nomArchive)
+{
+    return ligneIndex(ouvrage, nomArchive);
 }
 
 bool MajIndex(const Contexte& ctx, const QString& code, const QString& nomArchive)
@@ -97,15 +112,23 @@ bool ReconstruitIndex(const Contexte& ctx, const Progression& progression)
     const QStringList archives = listeFichiers(ctx.dossierExercices, QStringLiteral("oka6_????.zip"));
     const int total = static_cast<int>(archives.size());
     QString texte;
-    for (int i = 0; i < total; ++i) {
-        // questions.txt read straight from the archive: the same text an
-        // extraction would put in the buffer, without writing the pictures
-        // there; the buffer is emptied at the end as after extractions.
-        texte += LigneIndexDe(LitQuestionnaireArchive(ctx, archives[i]), archives[i]) + CRLF;
-        if (progression)
-            progression(i + 1, total);
-        ui().evenements();
-    }
+    // questions.txt read straight from each archive, the same text an
+    // extraction would put in the buffer, without writing the pictures
+    // there; the buffer is emptied at the end as after extractions. The
+    // archives are read on several threads; their lines come back here in
+    // the listing's order.
+    const QString dossier = ctx.dossierExercices;
+    LitEnOrdre<QString>(
+        total,
+        [&](int i) { return LigneIndexDe(OuvrageBrut(LitQuestionsChemin(dossier + archives[i]).octets), archives[i]); },
+        [&](int i, QString&& ligne) {
+            texte += ligne;
+            texte += CRLF;
+            if (progression)
+                progression(i + 1, total);
+            ui().evenements();
+        },
+        [] { ui().evenements(); });
     VideDossier(ctx.dossierTampon);
     return EcritFichier(cheminIndex(ctx), texte);
 }

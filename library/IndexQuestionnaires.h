@@ -27,7 +27,9 @@ QString cheminIndexTmp(const Contexte& ctx);   // index.tmp (any case)
 QString LigneIndex(const Contexte& ctx, const QString& nomArchive);
 // The index line of a questionnaire already read, under that archive name.
 class Questionnaire;
+class OuvrageBrut;
 QString LigneIndexDe(const Questionnaire& q, const QString& nomArchive);
+QString LigneIndexDe(const OuvrageBrut& ouvrage, const QString& nomArchive);
 
 // Incremental update of index.txt:
 //  "A" appends the archive's line (creating index.txt) when the archive exists;
@@ -45,9 +47,12 @@ bool MajIndex(const Contexte& ctx, const QString& code, const QString& nomArchiv
 // in memory (the same text an extraction would give); the buffer is emptied
 // at the end and the
 // text written to index.txt (an empty library gives an empty file). The
+// archives are read on several threads (LitEnOrdre); the lines are put
+// together in list order on the calling thread. The
 // hourglass is shown meanwhile and pending window events run between
 // archives; `progression` (may be empty) is told (archives done, total)
-// after each. Returns false when index.txt could not be written.
+// after each, on the calling thread. Returns false when index.txt could not
+// be written.
 using Progression = std::function<void(int fait, int total)>;
 bool ReconstruitIndex(const Contexte& ctx, const Progression& progression = {});
 

@@ -5,6 +5,7 @@
 #include "Fichiers.h"
 #include "ccZip.h"
 
+#include <QByteArrayMatcher>
 #include <QFileInfo>
 
 namespace oka {
@@ -187,6 +188,36 @@ int Questionnaire::nombreJustes(int c, int q) const
     for (int r = 1; r <= NB_REPONSES; ++r)
         n += reponse(c, q, r).juste;
     return n;
+}
+
+OuvrageBrut::OuvrageBrut(const QByteArray& octets) : octets_(octets)
+{
+    static const QByteArrayMatcher debut(QByteArrayLiteral("[____"));
+    debut_ = debut.indexIn(octets_);
+}
+
+QString OuvrageBrut::ouvrage(const QString& tagOuvrage) const
+{
+    if (debut_ < 0)
+        return QString();
+    // A key is ASCII and holds no line end, and every byte decodes to one
+    // character (an ASCII byte to that character only): the key's first
+    // occurrence and its line end are where the decoded text has them.
+    const QByteArray cle = cleOuvrage(tagOuvrage).toLatin1();
+    const qsizetype p = QByteArrayView(octets_).indexOf(cle, debut_);
+    if (p < 0)
+        return QString();
+    const char* c = octets_.constData();
+    qsizetype d = p + cle.size();
+    qsizetype f = d;
+    const qsizetype n = octets_.size();
+    while (f < n && c[f] != '\r' && c[f] != '\n')
+        ++f;
+    while (d < f && c[d] == ' ')
+        ++d;
+    while (f > d && c[f - 1] == ' ')
+        --f;
+    return depuis1252(QByteArray(c + d, f - d));
 }
 
 QString nomArchiveDe(const QString& ligne)

@@ -155,6 +155,26 @@ private:
     QString texte_;
 };
 
+// The book and questionnaire fields of a questions.txt read straight from
+// its bytes, for the long loops that need a few of them from every archive
+// (index lines, book list rows): the whole text is neither decoded nor
+// rebuilt with CR LF line ends. Each value is exactly the one
+// Questionnaire(TexteEnregistrement(octets)).ouvrage(tag) gives: the first
+// occurrence of the key, the value up to the line end (CR LF, a lone CR or
+// a lone LF, or the end of the text), blanks trimmed at both ends, read as
+// Windows-1252. Empty bytes give empty fields.
+class OuvrageBrut {
+public:
+    OuvrageBrut() = default;
+    explicit OuvrageBrut(const QByteArray& octets);
+
+    QString ouvrage(const QString& tagOuvrage) const;
+
+private:
+    QByteArray octets_;
+    qsizetype debut_ = -1;   // the first "[____": no book key occurs before it
+};
+
 // --- Archives --------------------------------------------------------------
 
 // The archive name at the end of an index line or list item: its last 13

@@ -5,6 +5,7 @@
 #include "Fichiers.h"
 #include "InteractionTest.h"
 #include "ccZip.h"
+#include "mZipDLLProc.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -14,6 +15,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <zip.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 using namespace oka;
 using oka::test::InteractionTest;
@@ -554,4 +559,102 @@ TEST_F(Zip, UnNomQuiNEstPasDeLUtf8NEmpechePasLesAutres)
     QByteArray lu;
     EXPECT_EQ(ccZip::LitEntree(a, "questions.txt", lu), 0);
     EXPECT_EQ(lu, QByteArray("bon"));
+}
+
+// Reading one entry in memory: a small archive is read whole from one
+// opening and unpacked from memory, a large one in place; either way the
+// code, the bytes and the presence are those of the reading by path, for
+// sound, damaged and missing archives alike, and from several threads at
+// once.
+TEST_F(Zip, ReadingAnEntryInMemoryGivesWhatTheReadingByPathGives)
+{
+    const QByteArray questions = "[____otitre]Le Petit Prince\r\n[00__titre]Un\r\n";
+    QByteArray bruit;
+    quint32 x = 12345;
+    for (int i = 0; i < 1300 * 1024; ++i) {
+        x = x * 1103515245u + 12345u;
+        bruit += char(x >> 24);
+    }
+    const QString r = racine();
+    creeArchive(r + "petite.zip", {{"questions.txt", questions}, {"Couv.jpg", QByteArray(2000, 'J')}});
+    creeArchive(r + "grande.zip", {{"Couv.jpg", bruit}, {"questions.txt", questions}});
+    ASSERT_GT(QFileInfo(r + "grande.zip").size(), 1 << 20);
+    creeArchive(r + "majuscules.zip", {{"QUESTIONS.TXT", questions}});
+    creeArchive(r + "sans.zip", {{"Couv.jpg", "J"}});
+    creeArchive(r + "dossier.zip", {{"sous/questions.txt", questions}});
+    const QByteArray petite = contenu(r + "petite.zip");
+    ecrit(r + "tronquee.zip", petite.left(petite.size() / 2));
+    ecrit(r + "vide.zip", QByteArray());
+    ecrit(r + "fin_seule.zip", QByteArray("PK\x05\x06", 4));
+    ecrit(r + "texte.zip", "pas une archive");
+    QDir().mkpath(r + "repertoire.zip");
+    creeArchive(r + "faux_utf8.zip", {{"questions.txt", questions}, {"caf\xE9.txt", "raw", ZIP_FL_ENC_RAW}});
+    {
+        QByteArray b = contenu(r + "faux_utf8.zip");
+        for (const char* sig : {"PK\x03\x04", "PK\x01\x02"}) {
+            const int decalage = sig[2] == '\x03' ? 6 : 8;
+            for (qsizetype p = b.indexOf(sig); p >= 0; p = b.indexOf(sig, p + 4))
+                b[p + decalage + 1] = char(uchar(b[p + decalage + 1]) | 0x08);
+        }
+        ecrit(r + "faux_utf8.zip", b);
+    }
+    // Damage the compressed data of questions.txt in a copy: its CRC fails.
+    {
+        QByteArray b = petite;
+        const qsizetype p = b.indexOf("questions.txt") + 13 + 10;
+        for (qsizetype k = p; k < p + 8 && k < b.size(); ++k)
+            b[k] = char(~uchar(b[k]));
+        ecrit(r + "abimee.zip", b);
+    }
+
+    const struct {
+        const char* nom;
+        int code;
+        bool presente;
+        bool lue;
+    } cas[] = {
+        {"petite.zip", 0, true, true},      {"grande.zip", 0, true, true},    {"majuscules.zip", 0, true, true},
+        {"faux_utf8.zip", 0, true, true},   {"sans.zip", 1, true, false},     {"dossier.zip", 1, true, false},
+        {"tronquee.zip", 2, true, false},   {"vide.zip", 2, true, false},     {"fin_seule.zip", -1, true, false},
+        {"texte.zip", 2, true, false},      {"abimee.zip", -1, true, false},  {"repertoire.zip", 9, false, false},
+        {"absente.zip", 9, false, false},
+    };
+    for (const auto& c : cas) {
+        const QString a = r + c.nom;
+        QByteArray parChemin;
+        const int attendu = mZipDLLProc::litEntree(a, "questions.txt", parChemin);
+        QByteArray lu = "avant";
+        bool presente = !c.presente;
+        const int code = ccZip::LitEntree(a, "questions.txt", lu, &presente);
+        EXPECT_EQ(code, attendu) << c.nom;
+        if (c.code >= 0) {
+            EXPECT_EQ(code, c.code) << c.nom;
+        } else {
+            EXPECT_NE(code, 0) << c.nom;
+        }
+        EXPECT_EQ(lu, parChemin) << c.nom;
+        EXPECT_EQ(presente, c.presente) << c.nom;
+        EXPECT_EQ(lu == questions, c.lue) << c.nom;
+        if (!c.lue) {
+            EXPECT_TRUE(lu.isEmpty()) << c.nom;
+        }
+    }
+
+    // Several threads at once, each on its own archives.
+    std::atomic<int> ecarts{0};
+    std::vector<std::thread> fils;
+    for (int t = 0; t < 6; ++t)
+        fils.emplace_back([&, t] {
+            for (int k = 0; k < 40; ++k) {
+                const auto& c = cas[size_t(t + k) % std::size(cas)];
+                QByteArray lu;
+                bool presente = false;
+                const int code = ccZip::LitEntree(r + c.nom, "questions.txt", lu, &presente);
+                if ((code == 0) != c.lue || presente != c.presente || (c.lue && lu != questions))
+                    ++ecarts;
+            }
+        });
+    for (std::thread& f : fils)
+        f.join();
+    EXPECT_EQ(ecarts.load(), 0);
 }
