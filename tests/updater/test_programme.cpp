@@ -192,8 +192,9 @@ void installeProgramme(DossierMAJ& m, const QString& nom, bool avecModule = true
     const QString programme = m.racine() + nom;
     ASSERT_TRUE(QFile::copy(ACTUALISEUR, programme));
     QFile::setPermissions(programme, QFile::permissions(ACTUALISEUR));
-    if (avecModule)
+    if (avecModule) {
         ASSERT_TRUE(QFile::copy(MODULE_FTP, m.racine() + QFileInfo(MODULE_FTP).fileName()));
+    }
 }
 
 // The real program, in its own application folder, run unattended.
