@@ -5,6 +5,7 @@
 #include "Fichiers.h"
 #include "IndexQuestionnaires.h"
 #include "Interaction.h"
+#include "LectureParallele.h"
 #include "LigneCSV.h"
 #include "NombresVB.h"
 
@@ -16,10 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 #include <mutex>
-#include <condition_variable>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -1018,6 +1016,8 @@ struct Memoire {
     QByteArray dernierRoman, dernierTitre;   // consecutive lines mostly name the same novel
     QByteArray eleve;                        // the converted "[_NOM]" of the file
     std::string detail;
+    QByteArray octets;                       // the file being read
+    Lignes lignes;                           // the rows of the lot
 };
 
 // The export's rows of one pupil file (its bytes), appended to `s`.
@@ -1158,13 +1158,6 @@ void lignesFiche(const Regles& r, Memoire& m, const QByteArray& groupe, const QB
     }
 }
 
-// How many threads convert pupil files while the calling thread writes.
-unsigned convertisseurs()
-{
-    const unsigned c = std::thread::hardware_concurrency();
-    return std::clamp(c == 0 ? 2u : c, 1u, 8u);
-}
-
 } // namespace
 
 
@@ -1200,105 +1193,69 @@ ResultatExport ExportGeneral(const Contexte& ctx, const QString& sep, const QStr
         return ResultatExport::Echec;
     fichier.ecrit(vers1252(EnTeteGeneral(sep)) + QByteArrayLiteral("\r\n"));
 
-    // The files are read and converted by several threads, by lots of
-    // consecutive files, each lot into a slot of a ring a bounded number of
-    // lots ahead of this thread, which writes the slots out in file order and
-    // serves pending window events now and then (the window repaints).
-    enum class Etat { Attente, Fait, Illisible };
-    struct Emplacement {
-        Etat etat = Etat::Attente;
-        Lignes lignes;
+    // The files are read and converted by lots of consecutive files on the
+    // library's readers, and the lots are written out here in file order;
+    // pending window events run every 256 files and while a lot is late.
+    // Each lot is converted with a memory (titles met, row buffer) taken
+    // from a small pool, so that buffers are reused from lot to lot.
+    constexpr int kLot = 16;
+    const int total = int(fichiers.size());
+    const int lots = (total + kLot - 1) / kLot;
+    struct Lot {
+        bool illisible = false;
+        std::unique_ptr<Memoire> memoire;
     };
-    constexpr size_t kLot = 16;
-    const size_t total = size_t(fichiers.size());
-    const size_t lots = (total + kLot - 1) / kLot;
-    const unsigned nombre = unsigned(std::min<size_t>(convertisseurs(), lots));
-    const size_t avance = std::max<size_t>(8, 4 * size_t(nombre));
-    std::vector<Emplacement> anneau(avance);
-    std::mutex verrou;
-    std::condition_variable fait, libre;
-    size_t ecrits = 0;   // lots written out
-    bool arret = false;
-    std::atomic<size_t> prochain{0};
-
-    auto convertisseur = [&] {
-        Memoire memoire;
-        QByteArray octets;
-        for (;;) {
-            const size_t lot = prochain.fetch_add(1);
-            if (lot >= lots)
-                return;
+    std::mutex verrouReserve;
+    std::vector<std::unique_ptr<Memoire>> reserve;
+    std::atomic<bool> arret{false};
+    bool ok = true;
+    bool illisible = false;
+    LitEnOrdre<Lot>(
+        lots,
+        [&](int lot) {
+            Lot r;
             {
-                std::unique_lock<std::mutex> v(verrou);
-                libre.wait(v, [&] { return arret || lot < ecrits + avance; });
-                if (arret)
-                    return;
+                const std::lock_guard<std::mutex> v(verrouReserve);
+                if (!reserve.empty()) {
+                    r.memoire = std::move(reserve.back());
+                    reserve.pop_back();
+                }
             }
-            // The slot is this thread's until it is marked: the lot `avance`
-            // before this one has been written out of it.
-            Emplacement& e = anneau[lot % avance];
-            Etat etat = Etat::Fait;
-            for (size_t i = lot * kLot; i < std::min(total, (lot + 1) * kLot); ++i) {
-                const QString nom = ctx.dossierEtablissement + fichiers[qsizetype(i)];
-                if (litOctets(nom, octets)) {
-                    lignesFiche(regles, memoire, groupeDe[i], octets, e.lignes);
+            if (!r.memoire)
+                r.memoire = std::make_unique<Memoire>();
+            Memoire& m = *r.memoire;
+            m.lignes.vide();
+            for (int i = lot * kLot; i < std::min(total, (lot + 1) * kLot) && !arret; ++i) {
+                const QString nom = ctx.dossierEtablissement + fichiers[i];
+                if (litOctets(nom, m.octets)) {
+                    lignesFiche(regles, m, groupeDe[size_t(i)], m.octets, m.lignes);
                 } else if (!DossierExiste(ctx.dossierEtablissement) || QFileInfo::exists(nom)) {
                     // A folder that stopped answering makes an export
                     // without some pupils: none is made. A pupil deleted
                     // meanwhile is left out.
-                    etat = Etat::Illisible;
+                    r.illisible = true;
                     break;
                 }
             }
-            {
-                std::lock_guard<std::mutex> v(verrou);
-                e.etat = etat;
-            }
-            fait.notify_one();
-        }
-    };
-    std::vector<std::thread> fils;
-    for (unsigned k = 0; k < nombre; ++k)
-        fils.emplace_back(convertisseur);
-
-    bool ok = true;
-    bool illisible = false;
-    for (size_t lot = 0; lot < lots && ok; ++lot) {
-        Emplacement& e = anneau[lot % avance];
-        {
-            std::unique_lock<std::mutex> v(verrou);
-            while (e.etat == Etat::Attente) {
-                if (fait.wait_for(v, std::chrono::milliseconds(40)) == std::cv_status::timeout) {
-                    v.unlock();
-                    ui().evenements();
-                    v.lock();
+            return r;
+        },
+        [&](int lot, Lot&& r) {
+            if (ok && !arret) {
+                if (r.illisible) {
+                    illisible = true;
+                    ok = false;
+                    arret = true;
+                } else {
+                    ok = fichier.ecrit(r.memoire->lignes.data(), qint64(r.memoire->lignes.size()));
+                    arret = !ok;
                 }
+                if (((lot + 1) * kLot) % 256 == 0)
+                    ui().evenements();
             }
-        }
-        if (e.etat == Etat::Illisible) {
-            illisible = true;
-            ok = false;
-        } else {
-            ok = fichier.ecrit(e.lignes.data(), qint64(e.lignes.size()));
-        }
-        {
-            std::lock_guard<std::mutex> v(verrou);
-            e.lignes.vide();
-            e.etat = Etat::Attente;
-            ecrits = lot + 1;
-        }
-        libre.notify_all();
-        // Pending window events every 256 files written, as when waiting.
-        if (((lot + 1) * kLot) % 256 == 0)
-            ui().evenements();
-    }
-    {
-        std::lock_guard<std::mutex> v(verrou);
-        arret = true;
-    }
-    libre.notify_all();
-    for (std::thread& t : fils)
-        t.join();
+            const std::lock_guard<std::mutex> v(verrouReserve);
+            reserve.push_back(std::move(r.memoire));
+        },
+        [] { ui().evenements(); });
 
     if (illisible) {
         fichier.abandonne();
