@@ -5,8 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <zip.h>
-
 namespace oka {
 
 ccZip::~ccZip()
@@ -59,41 +57,6 @@ namespace {
 // few hundred kilobytes, and the ZIP library reads up to 64 KiB from the end
 // of any archive to find its directory anyway.
 constexpr qint64 kLectureEntiere = qint64(1) << 20;
-// The largest entry read into memory (as mZipDLLProc::litEntree).
-constexpr qint64 kEntreeMaximum = qint64(64) * 1024 * 1024;
-
-// The entry `entree` of an archive already open, read whole; the codes of
-// mZipDLLProc::litEntree.
-int litEntreeOuverte(zip_t* za, const QString& entree, QByteArray& octets)
-{
-    const zip_int64_t idx = zip_name_locate(za, entree.toUtf8().constData(), ZIP_FL_NOCASE | ZIP_FL_ENC_GUESS);
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (idx < 0 || zip_stat_index(za, zip_uint64_t(idx), 0, &st) != 0
-        || ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
-        || ((st.valid & ZIP_STAT_SIZE) && qint64(st.size) > kEntreeMaximum))
-        return mZipDLLProc::Avertissement;
-    zip_file_t* f = zip_fopen_index(za, zip_uint64_t(idx), 0);
-    if (!f)
-        return mZipDLLProc::Avertissement;
-    int code = mZipDLLProc::Ok;
-    if (st.valid & ZIP_STAT_SIZE)
-        octets.reserve(qsizetype(st.size));
-    QByteArray tampon(64 * 1024, Qt::Uninitialized);
-    for (;;) {
-        const zip_int64_t lu = zip_fread(f, tampon.data(), zip_uint64_t(tampon.size()));
-        if (lu < 0 || octets.size() + lu > kEntreeMaximum) {
-            code = mZipDLLProc::Avertissement;
-            octets.clear();
-            break;
-        }
-        if (lu == 0)
-            break;
-        octets.append(tampon.constData(), qsizetype(lu));
-    }
-    zip_fclose(f);
-    return code;
-}
 
 } // namespace
 
@@ -122,23 +85,12 @@ int ccZip::LitEntree(const QString& archive, const QString& entree, QByteArray& 
     if (contenu.size() != taille)   // changed while read, or a read error
         return mZipDLLProc::litEntree(archive, entree, octets);
 
-    zip_error_t e;
-    zip_error_init(&e);
-    zip_source_t* source = zip_source_buffer_create(contenu.constData(), zip_uint64_t(contenu.size()), 0, &e);
-    zip_t* za = source ? zip_open_from_source(source, ZIP_RDONLY, &e) : nullptr;
-    const int erreur = zip_error_code_zip(&e);
-    zip_error_fini(&e);
-    if (!za) {
-        if (source)
-            zip_source_free(source);
-        // An entry name that claims UTF-8 and is not makes the ZIP library
-        // refuse the archive: the reading by path knows how to read it.
-        if (erreur == ZIP_ER_INCONS)
-            return mZipDLLProc::litEntree(archive, entree, octets);
-        return mZipDLLProc::ArchiveIllisible;
-    }
-    const int code = litEntreeOuverte(za, entree, octets);
-    zip_discard(za);
+    bool incoherente = false;
+    const int code = mZipDLLProc::litEntreeMemoire(contenu, entree, octets, incoherente);
+    // An entry name that claims UTF-8 and is not makes the ZIP library
+    // refuse the archive: the reading by path knows how to read it.
+    if (incoherente)
+        return mZipDLLProc::litEntree(archive, entree, octets);
     return code;
 }
 

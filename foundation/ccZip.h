@@ -5,7 +5,10 @@
 // One instance serves one operation. The ZIP work itself (libzip calls and
 // the answers to the questions an archive raises: password, progress) is done
 // by the module mZipDLLProc, whose state is module-wide: only one ZIP
-// operation runs at a time.
+// operation runs at a time. libzip itself is in the module ArchivesZIP beside
+// the programs, loaded by the first operation that opens an archive; when it
+// cannot be loaded, the operations return mZipDLLProc::ModuleAbsent and the
+// information text says why.
 //
 // Paths use '/'; folders end with '/'.
 #pragma once

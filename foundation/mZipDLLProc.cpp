@@ -1,5 +1,6 @@
 #include "mZipDLLProc.h"
 
+#include "ArchivesZIP.h"
 #include "Fichiers.h"
 #include "Interaction.h"
 #include "ccZip.h"
@@ -10,16 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPluginLoader>
 #include <QRegularExpression>
-#include <QMutex>
 #include <QStringDecoder>
 
-#include <cstdlib>
-#include <cstring>
 #include <deque>
-#include <map>
+#include <memory>
 #include <set>
-#include <zip.h>
 
 namespace oka::mZipDLLProc {
 
@@ -78,19 +76,64 @@ QByteArray cheminNatif(const QString& chemin)
 #endif
 }
 
-// Archives opened through the fallback below, with the entries whose name
-// claimed UTF-8 and was not: those names are read as their raw bytes.
-QMutex& verrouNomsBruts()
+// The module's file name in the application folder, without the platform's
+// prefix and suffix (libArchivesZIP.so, ArchivesZIP.dll ...).
+const QString kModule = QStringLiteral("ArchivesZIP");
+
+// The ZIP module, loaded once per run by the first ZIP operation and kept
+// until the end (a module linked into the program itself comes first).
+// Looked for in the program's own folder, then in Qt's library paths. Null
+// when it cannot be loaded; `raison` then says why.
+struct Chargement {
+    FabriqueArchivesZIP* fabrique = nullptr;
+    QString raison;
+};
+
+Chargement charge()
 {
-    static QMutex m;
-    return m;
+    Chargement c;
+    for (QObject* o : QPluginLoader::staticInstances()) {
+        if ((c.fabrique = qobject_cast<FabriqueArchivesZIP*>(o)))
+            return c;
+    }
+    QPluginLoader chargeur;
+    if (QCoreApplication::instance())
+        chargeur.setFileName(QCoreApplication::applicationDirPath() + QLatin1Char('/') + kModule);
+    if (chargeur.fileName().isEmpty())
+        chargeur.setFileName(kModule);
+    if (chargeur.fileName().isEmpty()) {
+        c.raison = QStringLiteral("fichier introuvable");
+    } else {
+        QObject* o = chargeur.instance();
+        c.fabrique = qobject_cast<FabriqueArchivesZIP*>(o);
+        if (!c.fabrique)
+            c.raison = o ? QStringLiteral("module d'une autre version") : chargeur.errorString();
+    }
+    if (!c.fabrique)
+        qWarning("%s", qPrintable(messageModuleAbsent(c.raison)));
+    return c;
 }
 
-std::map<const zip_t*, std::set<zip_uint64_t>>& nomsBruts()
+const Chargement& chargement()
 {
-    static std::map<const zip_t*, std::set<zip_uint64_t>> m;
-    return m;
+    static const Chargement c = charge();   // once, whichever thread comes first
+    return c;
 }
+
+FabriqueArchivesZIP* fabrique()
+{
+    return chargement().fabrique;
+}
+
+// An open archive, with the entries whose name claimed UTF-8 and was not
+// (archives opened through the fallback below): those names are read as
+// their raw bytes.
+struct Archive {
+    std::unique_ptr<ArchiveZIP> za;
+    std::set<qint64> brutes;
+    ArchiveZIP* operator->() const { return za.get(); }
+    explicit operator bool() const { return za != nullptr; }
+};
 
 bool estUtf8(const QByteArray& octets)
 {
@@ -114,7 +157,8 @@ quint32 lit32(const QByteArray& b, qsizetype p)
 // copy in memory where that bit is cleared for those entries only, in the
 // central directory and in their local headers; `brutes` receives their
 // indexes. Null when the archive has no such name or cannot be read so.
-zip_t* ouvreSansUtf8Faux(const QString& chemin, int mode, std::set<zip_uint64_t>& brutes)
+std::unique_ptr<ArchiveZIP> ouvreSansUtf8Faux(const QString& chemin, FabriqueArchivesZIP::Mode mode,
+                                              std::set<qint64>& brutes)
 {
     QFile f(chemin);
     if (!f.open(QIODevice::ReadOnly) || f.size() > qint64(1) << 31)
@@ -154,74 +198,39 @@ zip_t* ouvreSansUtf8Faux(const QString& chemin, int mode, std::set<zip_uint64_t>
     }
     if (brutes.empty())
         return nullptr;
-    zip_error_t e;
-    zip_error_init(&e);
-    void* copie = std::malloc(size_t(n));
-    if (!copie)
-        return nullptr;
-    std::memcpy(copie, b.constData(), size_t(n));
-    zip_source_t* source = zip_source_buffer_create(copie, zip_uint64_t(n), 1, &e);
-    if (!source) {
-        std::free(copie);
-        zip_error_fini(&e);
-        return nullptr;
-    }
-    zip_t* za = zip_open_from_source(source, mode, &e);
-    if (!za)
-        zip_source_free(source);
-    zip_error_fini(&e);
-    return za;
+    int erreur = 0;
+    return fabrique()->ouvreMemoire(b, mode, erreur);
 }
 
-zip_t* ouvreArchive(const QString& chemin, int mode, int& erreur)
+// The archive at `chemin`; the module must be loaded.
+Archive ouvreArchive(const QString& chemin, FabriqueArchivesZIP::Mode mode, int& erreur)
 {
     erreur = 0;
-    zip_t* za = zip_open(cheminNatif(chemin).constData(), mode, &erreur);
-    if (!za && erreur == ZIP_ER_INCONS && (mode & ZIP_RDONLY)) {
-        std::set<zip_uint64_t> brutes;
-        if ((za = ouvreSansUtf8Faux(chemin, mode, brutes))) {
+    Archive a;
+    a.za = fabrique()->ouvre(cheminNatif(chemin), mode, erreur);
+    if (!a && erreur == ErreurIncoherente
+        && (mode == FabriqueArchivesZIP::Mode::Lecture || mode == FabriqueArchivesZIP::Mode::Verification)) {
+        if ((a.za = ouvreSansUtf8Faux(chemin, mode, a.brutes)))
             erreur = 0;
-            const QMutexLocker verrou(&verrouNomsBruts());
-            nomsBruts()[za] = std::move(brutes);
-        }
     }
-    return za;
-}
-
-// Closes an archive opened for reading.
-void ferme(zip_t* za)
-{
-    {
-        const QMutexLocker verrou(&verrouNomsBruts());
-        nomsBruts().erase(za);
-    }
-    zip_discard(za);
+    return a;
 }
 
 // The name of entry i: UTF-8 or CP437 as the archive says, or the raw
 // bytes (Windows-1252, the school's own code page) of a name that claimed
 // UTF-8 and was not. Null string when libzip has none.
-QString nomEntree(zip_t* za, zip_uint64_t i)
+QString nomEntree(const Archive& a, qint64 i)
 {
-    bool brut = false;
-    {
-        const QMutexLocker verrou(&verrouNomsBruts());
-        const auto it = nomsBruts().find(za);
-        brut = it != nomsBruts().end() && it->second.count(i);
-    }
-    const char* c = zip_get_name(za, i, brut ? ZIP_FL_ENC_RAW : ZIP_FL_ENC_GUESS);
-    if (!c)
+    const bool brut = a.brutes.count(i) != 0;
+    QByteArray c;
+    if (!a->nom(i, brut, c))
         return QString();
-    return brut ? depuis1252(QByteArray(c)) : QString::fromUtf8(c);
+    return brut ? depuis1252(c) : QString::fromUtf8(c);
 }
 
 QString texteErreurZip(int code)
 {
-    zip_error_t e;
-    zip_error_init_with_code(&e, code);
-    const QString t = QString::fromUtf8(zip_error_strerror(&e));
-    zip_error_fini(&e);
-    return t;
+    return fabrique()->texte(code);
 }
 
 // The password of an encrypted entry, asked through the seam's input box.
@@ -265,7 +274,7 @@ bool tailleAcceptable(qint64 total, qint64 tailleArchive)
 // renamed at the end: a failure leaves no partial file under the name. The
 // buffer folder is scratch: its files are not synced (see EcritureAtomique).
 // More than `limite` bytes (the entry's declared size) is not written.
-Copie copieEntree(zip_file_t* f, const QString& cible, qint64 limite)
+Copie copieEntree(FluxZIP& f, const QString& cible, qint64 limite)
 {
     qint64 ecrits = 0;
     EcritureAtomique sortie(cible);
@@ -273,7 +282,7 @@ Copie copieEntree(zip_file_t* f, const QString& cible, qint64 limite)
         return Copie::EcritureImpossible;
     QByteArray tampon(64 * 1024, Qt::Uninitialized);
     for (;;) {
-        const zip_int64_t lu = zip_fread(f, tampon.data(), static_cast<zip_uint64_t>(tampon.size()));
+        const qint64 lu = f.lit(tampon.data(), tampon.size());
         if (lu < 0)
             return Copie::LectureImpossible;   // abandoned with `sortie`
         if (lu == 0)
@@ -287,11 +296,9 @@ Copie copieEntree(zip_file_t* f, const QString& cible, qint64 limite)
     return sortie.termine() ? Copie::Ecrite : Copie::EcritureImpossible;
 }
 
-Copie copieEtFerme(zip_file_t* f, const QString& cible, qint64 limite)
+Copie copieEtFerme(std::unique_ptr<FluxZIP> f, const QString& cible, qint64 limite)
 {
-    const Copie c = copieEntree(f, cible, limite);
-    zip_fclose(f);
-    return c;
+    return copieEntree(*f, cible, limite);
 }
 
 // Extracts entry i into `cible`. An encrypted entry is first tried with the
@@ -299,17 +306,18 @@ Copie copieEtFerme(zip_file_t* f, const QString& cible, qint64 limite)
 // user is asked, three times at most; an empty or cancelled answer skips
 // it. A password is wrong when libzip says so at opening or, since the
 // check at opening holds on one byte, when the decrypted data do not read.
-Copie extraitEntree(zip_t* za, zip_uint64_t i, const QString& nom, const QString& cible,
+Copie extraitEntree(const Archive& za, qint64 i, const QString& nom, const QString& cible,
                     QByteArray& motDePasse)
 {
-    zip_stat_t st;
-    zip_stat_init(&st);
-    const bool chiffre = zip_stat_index(za, i, 0, &st) == 0
-        && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
-    const qint64 limite = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
+    EntreeZIP st;
+    const bool decrite = za->decrit(i, st);
+    const bool chiffre = decrite && st.chiffree;
+    const qint64 limite = decrite && st.tailleConnue ? st.taille : 0;
+    int code = 0;
+    QString texte;
     if (!chiffre) {
-        zip_file_t* f = zip_fopen_index(za, i, 0);
-        return f ? copieEtFerme(f, cible, limite) : Copie::LectureImpossible;
+        std::unique_ptr<FluxZIP> f = za->ouvre(i, nullptr, code, texte);
+        return f ? copieEtFerme(std::move(f), cible, limite) : Copie::LectureImpossible;
     }
 
     for (int tentative = motDePasse.isEmpty() ? 1 : 0; tentative <= 3; ++tentative) {
@@ -318,17 +326,15 @@ Copie extraitEntree(zip_t* za, zip_uint64_t i, const QString& nom, const QString
             note(QStringLiteral("sans mot de passe, ignoré : ") + nom);
             return Copie::LectureImpossible;
         }
-        zip_file_t* f = zip_fopen_index_encrypted(za, i, 0, mdp.constData());
+        std::unique_ptr<FluxZIP> f = za->ouvre(i, &mdp, code, texte);
         if (!f) {
-            const int code = zip_error_code_zip(zip_get_error(za));
-            zip_error_clear(za);
-            if (code != ZIP_ER_WRONGPASSWD) {
+            if (code != ErreurMotDePasse) {
                 note(QStringLiteral("illisible : ") + nom + QStringLiteral(" (") + texteErreurZip(code)
                      + QLatin1Char(')'));
                 return Copie::LectureImpossible;
             }
         } else {
-            const Copie c = copieEtFerme(f, cible, limite);
+            const Copie c = copieEtFerme(std::move(f), cible, limite);
             if (c == Copie::Ecrite)
                 motDePasse = mdp;
             if (c != Copie::LectureImpossible)
@@ -396,16 +402,68 @@ QString information()
     return etat().info;
 }
 
+QString messageModuleAbsent(const QString& raison)
+{
+    QString t = QStringLiteral("le module des archives ZIP (") + kModule
+        + QStringLiteral(") est absent du dossier du programme ou ne peut être chargé");
+    if (!raison.isEmpty())
+        t += QStringLiteral(" (") + raison + QLatin1Char(')');
+    return t;
+}
+
+QString raisonModule()
+{
+    return fabrique() ? QString() : chargement().raison;
+}
+
+// Loads the module if not done yet; when it cannot be loaded, the
+// information text says so.
+static bool moduleCharge()
+{
+    if (fabrique())
+        return true;
+    note(messageModuleAbsent(chargement().raison));
+    return false;
+}
+
 // Opens the archive for reading; an unreadable one is noted in the
 // information text.
-static zip_t* ouvreEnLecture(const ccZip& zip)
+static Archive ouvreEnLecture(const ccZip& zip)
 {
     int erreur = 0;
-    zip_t* za = ouvreArchive(zip.Name(), ZIP_RDONLY, erreur);
+    Archive za = ouvreArchive(zip.Name(), FabriqueArchivesZIP::Mode::Lecture, erreur);
     if (!za)
         note(QStringLiteral("archive illisible : ") + zip.Name() + QStringLiteral(" (") + texteErreurZip(erreur)
              + QLatin1Char(')'));
     return za;
+}
+
+// The entry `entree` of an open archive read whole into `octets`; the codes
+// of litEntree.
+static int litEntreeDe(ArchiveZIP& za, const QString& entree, QByteArray& octets, qint64 maximum)
+{
+    const qint64 idx = za.cherche(entree.toUtf8());
+    EntreeZIP st;
+    if (idx < 0 || !za.decrit(idx, st) || st.chiffree || (st.tailleConnue && st.taille > maximum))
+        return Avertissement;
+    int erreur = 0;
+    QString texte;
+    std::unique_ptr<FluxZIP> f = za.ouvre(idx, nullptr, erreur, texte);
+    if (!f)
+        return Avertissement;
+    if (st.tailleConnue)
+        octets.reserve(qsizetype(st.taille));
+    QByteArray tampon(64 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 lu = f->lit(tampon.data(), tampon.size());
+        if (lu < 0 || octets.size() + lu > maximum) {
+            octets.clear();
+            return Avertissement;
+        }
+        if (lu == 0)
+            return Ok;
+        octets.append(tampon.constData(), qsizetype(lu));
+    }
 }
 
 int litEntree(const QString& archive, const QString& entree, QByteArray& octets, qint64 maximum)
@@ -413,36 +471,29 @@ int litEntree(const QString& archive, const QString& entree, QByteArray& octets,
     octets.clear();
     if (!QFileInfo(archive).isFile())
         return ArchiveAbsente;
+    if (!fabrique())
+        return ModuleAbsent;
     int erreur = 0;
-    zip_t* za = ouvreArchive(archive, ZIP_RDONLY, erreur);
+    Archive za = ouvreArchive(archive, FabriqueArchivesZIP::Mode::Lecture, erreur);
     if (!za)
         return ArchiveIllisible;
-    zip_int64_t idx = zip_name_locate(za, entree.toUtf8().constData(), ZIP_FL_NOCASE | ZIP_FL_ENC_GUESS);
-    int code = Avertissement;
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (idx >= 0 && zip_stat_index(za, static_cast<zip_uint64_t>(idx), 0, &st) == 0
-        && !((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
-        && (!(st.valid & ZIP_STAT_SIZE) || static_cast<qint64>(st.size) <= maximum)) {
-        if (zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(idx), 0)) {
-            QByteArray tampon(64 * 1024, Qt::Uninitialized);
-            code = Ok;
-            for (;;) {
-                const zip_int64_t lu = zip_fread(f, tampon.data(), static_cast<zip_uint64_t>(tampon.size()));
-                if (lu < 0 || octets.size() + lu > maximum) {
-                    code = Avertissement;
-                    octets.clear();
-                    break;
-                }
-                if (lu == 0)
-                    break;
-                octets.append(tampon.constData(), static_cast<qsizetype>(lu));
-            }
-            zip_fclose(f);
-        }
+    return litEntreeDe(*za.za, entree, octets, maximum);
+}
+
+int litEntreeMemoire(const QByteArray& contenu, const QString& entree, QByteArray& octets, bool& incoherente,
+                     qint64 maximum)
+{
+    octets.clear();
+    incoherente = false;
+    if (!fabrique())
+        return ModuleAbsent;
+    int erreur = 0;
+    std::unique_ptr<ArchiveZIP> za = fabrique()->ouvreMemoire(contenu, FabriqueArchivesZIP::Mode::Lecture, erreur);
+    if (!za) {
+        incoherente = erreur == ErreurIncoherente;
+        return ArchiveIllisible;
     }
-    ferme(za);
-    return code;
+    return litEntreeDe(*za, entree, octets, maximum);
 }
 
 int liste(ccZip& zip)
@@ -452,27 +503,27 @@ int liste(ccZip& zip)
         return Occupe;
     if (!QFileInfo(zip.Name()).isFile())
         return ArchiveAbsente;
-    zip_t* za = ouvreEnLecture(zip);
+    if (!moduleCharge())
+        return ModuleAbsent;
+    Archive za = ouvreEnLecture(zip);
     if (!za)
         return ArchiveIllisible;
     etat().collecte = true;
-    const zip_int64_t n = zip_get_num_entries(za, 0);
-    for (zip_int64_t i = 0; i < n; ++i) {
-        const QString t = nomEntree(za, static_cast<zip_uint64_t>(i));
+    const qint64 n = za->nombre();
+    for (qint64 i = 0; i < n; ++i) {
+        const QString t = nomEntree(za, i);
         if (t.isNull())
             continue;
         ajouteAuRecueil(zip, t, false);
         note(t);
     }
-    int longueur = 0;
-    const char* c = zip_get_archive_comment(za, &longueur, ZIP_FL_ENC_GUESS);
-    if (c && longueur > 0) {
-        const QString commentaire = QString::fromUtf8(c, longueur);
+    const QByteArray c = za->commentaire();
+    if (!c.isEmpty()) {
+        const QString commentaire = QString::fromUtf8(c);
         fixeCommentaire(zip, commentaire);
         note(commentaire);
     }
     etat().collecte = false;
-    ferme(za);
     return Ok;
 }
 
@@ -486,40 +537,40 @@ int extrait(ccZip& zip, const OptionsUnzip& o)
         note(QStringLiteral("archive absente : ") + zip.Name());
         return ArchiveAbsente;
     }
-    zip_t* za = ouvreEnLecture(zip);
+    if (!moduleCharge())
+        return ModuleAbsent;
+    Archive za = ouvreEnLecture(zip);
     if (!za)
         return ArchiveIllisible;
 
     const QString racine = avecSeparateurFinal(normaliseSeparateurs(o.dossierExtraction));
-    const zip_int64_t n = zip_get_num_entries(za, 0);
+    const qint64 n = za->nombre();
     // What the entries to extract would write, from their declared sizes,
     // before anything is written.
     {
         qint64 total = 0;
-        for (zip_int64_t k = 0; k < n; ++k) {
-            const QString nom = nomEntree(za, zip_uint64_t(k));
+        for (qint64 k = 0; k < n; ++k) {
+            const QString nom = nomEntree(za, k);
             if (!nom.isNull() && !o.entree.isEmpty() && nom.compare(o.entree, Qt::CaseInsensitive) != 0)
                 continue;
-            zip_stat_t st;
-            zip_stat_init(&st);
-            if (zip_stat_index(za, zip_uint64_t(k), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
-                total += qint64(std::min<zip_uint64_t>(st.size, zip_uint64_t(kTotalMaximum) + 1));
+            EntreeZIP st;
+            if (za->decrit(k, st) && st.tailleConnue)
+                total += std::min<quint64>(quint64(st.taille), quint64(kTotalMaximum) + 1);
             if (total > kTotalMaximum)
                 break;
         }
         if (!tailleAcceptable(total, QFileInfo(zip.Name()).size())) {
             note(QStringLiteral("refusé, l'archive écrirait ") + QString::number(total)
                  + QStringLiteral(" octets : ") + zip.Name());
-            ferme(za);
             return ArchiveIllisible;
         }
     }
     QDir().mkpath(racine);
     int code = Ok;
     QByteArray motDePasse;
-    for (zip_int64_t k = 0; k < n; ++k) {
+    for (qint64 k = 0; k < n; ++k) {
         ui().evenements();
-        const auto i = static_cast<zip_uint64_t>(k);
+        const qint64 i = k;
         const QString nom = nomEntree(za, i);
         if (nom.isNull()) {
             code = Avertissement;
@@ -550,7 +601,6 @@ int extrait(ccZip& zip, const OptionsUnzip& o)
                 code = c == Copie::EcritureImpossible ? EcritureImpossible : Avertissement;
         }
     }
-    ferme(za);
     return code;
 }
 
@@ -564,8 +614,10 @@ int verifie(ccZip& zip)
         note(QStringLiteral("archive absente : ") + zip.Name());
         return ArchiveAbsente;
     }
+    if (!moduleCharge())
+        return ModuleAbsent;
     int erreur = 0;
-    zip_t* za = ouvreArchive(zip.Name(), ZIP_RDONLY | ZIP_CHECKCONS, erreur);
+    Archive za = ouvreArchive(zip.Name(), FabriqueArchivesZIP::Mode::Verification, erreur);
     if (!za) {
         note(QStringLiteral("archive illisible : ") + zip.Name() + QStringLiteral(" (") + texteErreurZip(erreur)
              + QLatin1Char(')'));
@@ -573,34 +625,32 @@ int verifie(ccZip& zip)
     }
     int code = Ok;
     QByteArray tampon(64 * 1024, Qt::Uninitialized);
-    const zip_int64_t n = zip_get_num_entries(za, 0);
-    for (zip_int64_t k = 0; k < n && code == Ok; ++k) {
+    const qint64 n = za->nombre();
+    for (qint64 k = 0; k < n && code == Ok; ++k) {
         ui().evenements();
-        const auto i = static_cast<zip_uint64_t>(k);
+        const qint64 i = k;
         QString nom = nomEntree(za, i);
         if (nom.isNull())
             nom = QString::number(k);
-        zip_file_t* f = zip_fopen_index(za, i, 0);
+        int erreurEntree = 0;
+        QString texte;
+        std::unique_ptr<FluxZIP> f = za->ouvre(i, nullptr, erreurEntree, texte);
         if (!f) {
-            note(QStringLiteral("illisible : ") + nom + QStringLiteral(" (")
-                 + QString::fromUtf8(zip_strerror(za)) + QLatin1Char(')'));
+            note(QStringLiteral("illisible : ") + nom + QStringLiteral(" (") + texte + QLatin1Char(')'));
             code = ArchiveIllisible;
             break;
         }
         for (;;) {
-            const zip_int64_t lu = zip_fread(f, tampon.data(), static_cast<zip_uint64_t>(tampon.size()));
+            const qint64 lu = f->lit(tampon.data(), tampon.size());
             if (lu == 0)
                 break;
             if (lu < 0) {
-                note(QStringLiteral("illisible : ") + nom + QStringLiteral(" (")
-                     + QString::fromUtf8(zip_file_strerror(f)) + QLatin1Char(')'));
+                note(QStringLiteral("illisible : ") + nom + QStringLiteral(" (") + f->erreur() + QLatin1Char(')'));
                 code = ArchiveIllisible;
                 break;
             }
         }
-        zip_fclose(f);
     }
-    ferme(za);
     return code;
 }
 
@@ -631,18 +681,22 @@ int compresse(ccZip& zip, const OptionsZip& o, const QString& motif)
     }
     if (sources.isEmpty())
         return RienAFaire;
+    if (!moduleCharge())
+        return ModuleAbsent;
 
     int erreur = 0;
-    zip_t* za = ouvreArchive(zip.Name(), o.ajout ? ZIP_CREATE : (ZIP_CREATE | ZIP_TRUNCATE), erreur);
+    Archive za = ouvreArchive(zip.Name(),
+                              o.ajout ? FabriqueArchivesZIP::Mode::Ajout : FabriqueArchivesZIP::Mode::Remplacement,
+                              erreur);
     if (!za) {
         note(QStringLiteral("archive illisible : ") + zip.Name() + QStringLiteral(" (")
              + texteErreurZip(erreur) + QLatin1Char(')'));
-        return erreur == ZIP_ER_NOZIP || erreur == ZIP_ER_INCONS ? ArchiveIllisible : EcritureImpossible;
+        return erreur == ErreurPasZip || erreur == ErreurIncoherente ? ArchiveIllisible : EcritureImpossible;
     }
 
     const int niveau = std::clamp(o.niveau, 0, 9);
     int code = Ok;
-    std::deque<QByteArray> donnees;   // kept alive until zip_close has written them
+    std::deque<QByteArray> donnees;   // kept alive until the archive is written
     QStringList noms;
     for (const Source& s : sources) {
         ui().evenements();
@@ -658,40 +712,22 @@ int compresse(ccZip& zip, const OptionsZip& o, const QString& motif)
             continue;
         }
         donnees.push_back(f.readAll());
-        const QByteArray& d = donnees.back();
-        zip_source_t* src = zip_source_buffer(za, d.constData(), static_cast<zip_uint64_t>(d.size()), 0);
-        if (!src) {
-            code = Avertissement;
-            continue;
-        }
-        const zip_int64_t idx =
-            zip_file_add(za, s.nom.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
-        if (idx < 0) {
-            zip_source_free(src);
+        const QDateTime modif = QFileInfo(s.chemin).lastModified();
+        if (!za->ajoute(s.nom.toUtf8(), donnees.back(), niveau, modif.isValid() ? modif.toSecsSinceEpoch() : -1)) {
             note(QStringLiteral("non ajouté : ") + s.chemin);
             code = Avertissement;
             continue;
         }
-        const auto u = static_cast<zip_uint64_t>(idx);
-        if (niveau == 0)
-            zip_set_file_compression(za, u, ZIP_CM_STORE, 0);
-        else
-            zip_set_file_compression(za, u, ZIP_CM_DEFLATE, static_cast<zip_uint32_t>(niveau));
-        const QDateTime modif = QFileInfo(s.chemin).lastModified();
-        if (modif.isValid())
-            zip_file_set_mtime(za, u, static_cast<time_t>(modif.toSecsSinceEpoch()), 0);
         noms << s.nom;
         ajouteAuRecueil(zip, s.nom, true);
         note(s.nom);
     }
-    if (o.commentaire && !zip.Comm().isEmpty()) {
-        const QByteArray c = zip.Comm().toUtf8().left(0xFFFF);
-        zip_set_archive_comment(za, c.constData(), static_cast<zip_uint16_t>(c.size()));
-    }
-    if (zip_close(za) != 0) {
-        note(QStringLiteral("écriture impossible : ") + zip.Name() + QStringLiteral(" (")
-             + QString::fromUtf8(zip_strerror(za)) + QLatin1Char(')'));
-        zip_discard(za);
+    if (o.commentaire && !zip.Comm().isEmpty())
+        za->fixeCommentaire(zip.Comm().toUtf8());
+    QString texte;
+    if (!za->termine(texte)) {
+        note(QStringLiteral("écriture impossible : ") + zip.Name() + QStringLiteral(" (") + texte
+             + QLatin1Char(')'));
         return EcritureImpossible;
     }
     rendDurable(zip.Name());   // an archive holds the school's data

@@ -1,5 +1,6 @@
 // mZipDLLProc: the module under ccZip. It fills the options of one ZIP run,
-// drives libzip, and answers what a run raises: the password of an encrypted
+// drives the ZIP archives layer (ArchivesZIP.h: libzip, in a module of its
+// own loaded by the first run that opens an archive), and answers what a run raises: the password of an encrypted
 // entry (the seam's input box), the names met (collected into the running
 // archive's Col), the comment, and the pending window events between entries.
 //
@@ -26,8 +27,19 @@ enum Code : int {
     ArchiveAbsente = 9,     // no file at the archive path
     RienAFaire = 12,        // packing: no file matched the pattern
     EcritureImpossible = 15,// the archive or an extracted file could not be written
+    ModuleAbsent = 97,      // the ZIP module (ArchivesZIP) could not be loaded: nothing was done
     Occupe = 98,            // another ZIP run is in progress
 };
+
+// The French text saying that the ZIP module is missing or cannot be
+// loaded, with the loader's `raison` when not empty. A run that meets it
+// puts it in the information text (and the first one of a run writes it to
+// the program's warnings).
+QString messageModuleAbsent(const QString& raison);
+
+// Loads the ZIP module if not done yet: empty when it is loaded, otherwise
+// the loader's reason (missing file, another version ...).
+QString raisonModule();
 
 // Options of a packing run.
 struct OptionsZip {
@@ -69,6 +81,13 @@ int verifie(ccZip& zip);
 // refused (Avertissement).
 int litEntree(const QString& archive, const QString& entree, QByteArray& octets,
               qint64 maximum = 64 * 1024 * 1024);
+
+// As litEntree, for an archive already read whole into `contenu`.
+// `incoherente` tells an archive that the ZIP library refuses as
+// inconsistent (a name that claims UTF-8 and is not), which litEntree
+// knows how to read from its path.
+int litEntreeMemoire(const QByteArray& contenu, const QString& entree, QByteArray& octets, bool& incoherente,
+                     qint64 maximum = 64 * 1024 * 1024);
 
 // The information text of the module.
 QString information();

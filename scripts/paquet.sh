@@ -4,7 +4,8 @@
 #   scripts/paquet.sh            -> build/oka6_<version>_<arch>.deb, then lintian
 #
 # The package installs the application folder build/installation/ (OKA2012,
-# Actualiseur, the FTP transport module libTransfertsFTP.so, ressources/,
+# Actualiseur, the FTP transport module libTransfertsFTP.so, the ZIP archives
+# module libArchivesZIP.so, the printing module libImpression.so, ressources/,
 # oka6_documentation.pdf) as /usr/lib/oka6, read-only,
 # with the sample library in /usr/lib/oka6/exemples/; the command oka6 in
 # /usr/bin; a French desktop entry, the icon (SVG and PNG at the usual sizes),
@@ -44,7 +45,7 @@ inst=build/installation
 version=$(sed -n 's/^project(OKA6 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 arch=$(dpkg --print-architecture)
 [ -n "$version" ] || { echo "version introuvable dans CMakeLists.txt" >&2; exit 1; }
-for f in OKA2012 Actualiseur libTransfertsFTP.so oka6_documentation.pdf ressources/configuration.txt exercices/index.txt; do
+for f in OKA2012 Actualiseur libTransfertsFTP.so libArchivesZIP.so libImpression.so oka6_documentation.pdf ressources/configuration.txt exercices/index.txt; do
   [ -e "$inst/$f" ] || { echo "$inst/$f manque : la construction est incomplète" >&2; exit 1; }
 done
 
@@ -67,10 +68,14 @@ app=$racine/usr/lib/oka6
 install -d -m 0755 "$app" "$app/exemples"
 install -m 0755 "$inst/OKA2012" "$inst/Actualiseur" "$app/"
 strip --strip-unneeded --remove-section=.comment --remove-section=.note "$app/OKA2012" "$app/Actualiseur"
-# The FTP transport, beside the programs that load it; a module, not a
-# shared library others link to: no soname, no symlink.
-install -m 0644 "$inst/libTransfertsFTP.so" "$app/"
-strip --strip-unneeded --remove-section=.comment --remove-section=.note "$app/libTransfertsFTP.so"
+# The FTP transport, the ZIP archives and the printing, beside the programs
+# that load them; modules, not shared libraries others link to: no soname, no
+# symlink.
+modules="libTransfertsFTP.so libArchivesZIP.so libImpression.so"
+for m in $modules; do
+  install -m 0644 "$inst/$m" "$app/"
+  strip --strip-unneeded --remove-section=.comment --remove-section=.note "$app/$m"
+done
 cp -r "$inst/ressources" "$app/ressources"
 install -m 0644 "$inst/oka6_documentation.pdf" "$app/"
 install -m 0644 "$inst"/exercices/oka6_*.zip "$inst/exercices/index.txt" "$app/exemples/"
@@ -126,13 +131,14 @@ chmod 0644 "$doc/changelog.gz"
 
 install -m 0755 "$source_/postinst" "$source_/postrm" "$racine/DEBIAN/"
 
-# Dependencies of the two programs and of the FTP module, found by
+# Dependencies of the two programs and of their modules, found by
 # dpkg-shlibdeps (which reads a debian/control of its own folder).
 mkdir -p "$travail/shlibs/debian"
 printf 'Source: oka6\n\nPackage: oka6\nArchitecture: any\n' > "$travail/shlibs/debian/control"
 racine_abs=$(cd "$racine" && pwd)
 shlibs=$(cd "$travail/shlibs" && dpkg-shlibdeps -O "$racine_abs/usr/lib/oka6/OKA2012" "$racine_abs/usr/lib/oka6/Actualiseur" \
-           "$racine_abs/usr/lib/oka6/libTransfertsFTP.so" 2>/dev/null \
+           "$racine_abs/usr/lib/oka6/libTransfertsFTP.so" "$racine_abs/usr/lib/oka6/libArchivesZIP.so" \
+           "$racine_abs/usr/lib/oka6/libImpression.so" 2>/dev/null \
          | sed -n 's/^shlibs:Depends=//p')
 [ -n "$shlibs" ] || { echo "dpkg-shlibdeps n'a rien trouvé" >&2; exit 1; }
 

@@ -47,7 +47,8 @@ dpkg-deb -e "$deb" "$x/DEBIAN"
 r=$x/racine
 
 echo "Fichiers"
-for f in usr/lib/oka6/OKA2012 usr/lib/oka6/Actualiseur usr/lib/oka6/libTransfertsFTP.so usr/lib/oka6/oka6_documentation.pdf \
+for f in usr/lib/oka6/OKA2012 usr/lib/oka6/Actualiseur usr/lib/oka6/libTransfertsFTP.so usr/lib/oka6/libArchivesZIP.so usr/lib/oka6/libImpression.so \
+         usr/lib/oka6/oka6_documentation.pdf \
          usr/lib/oka6/ressources/configuration.txt usr/lib/oka6/ressources/Fonts/Helvetica.afm \
          usr/lib/oka6/exemples/index.txt usr/bin/oka6 etc/oka6/chemins.txt \
          usr/share/applications/fr.norvelia.oka6.desktop usr/share/metainfo/fr.norvelia.oka6.metainfo.xml \
@@ -64,24 +65,35 @@ verifie "chemins.txt nomme /var/lib/oka6/etablissement/ (CR LF)" \
 verifie "aucun dossier exercices/, MAJ/ ni etablissement/ dans le paquet (faits par postinst)" \
   bash -c "! ls -d $r/usr/lib/oka6/exercices $r/usr/lib/oka6/MAJ $r/var 2>/dev/null | grep -q ."
 verifie "oka6 lance /usr/lib/oka6/OKA2012" grep -q '^exec /usr/lib/oka6/OKA2012' "$r/usr/bin/oka6"
-verifie "programmes sans informations de débogage" bash -c "! file $r/usr/lib/oka6/OKA2012 $r/usr/lib/oka6/Actualiseur $r/usr/lib/oka6/libTransfertsFTP.so | grep -q 'with debug_info'"
+verifie "programmes sans informations de débogage" bash -c "! file $r/usr/lib/oka6/OKA2012 $r/usr/lib/oka6/Actualiseur $r/usr/lib/oka6/libTransfertsFTP.so $r/usr/lib/oka6/libArchivesZIP.so $r/usr/lib/oka6/libImpression.so | grep -q 'with debug_info'"
 # libcurl is loaded with the FTP module when a transfer begins, never at a
 # program's start; the module names it itself.
 verifie "le module FTP dépend de libcurl" bash -c "readelf -d $r/usr/lib/oka6/libTransfertsFTP.so | grep -q 'NEEDED.*libcurl'"
 verifie "les programmes ne chargent pas libcurl au démarrage" bash -c "! readelf -d $r/usr/lib/oka6/OKA2012 $r/usr/lib/oka6/Actualiseur | grep -q 'NEEDED.*libcurl'"
 verifie "le module FTP est un module Qt des programmes" bash -c "strings $r/usr/lib/oka6/libTransfertsFTP.so | grep -q fr.oka6.FabriqueTransportFTP"
+# Likewise libzip (and the libcrypto and libbz2 it brings) with the ZIP
+# module, at the first ZIP operation.
+verifie "le module ZIP dépend de libzip" bash -c "readelf -d $r/usr/lib/oka6/libArchivesZIP.so | grep -q 'NEEDED.*libzip'"
+verifie "les programmes ne chargent pas libzip au démarrage" bash -c "! readelf -d $r/usr/lib/oka6/OKA2012 $r/usr/lib/oka6/Actualiseur | grep -q 'NEEDED.*libzip'"
+verifie "le module ZIP est un module Qt des programmes" bash -c "strings $r/usr/lib/oka6/libArchivesZIP.so | grep -q fr.oka6.FabriqueArchivesZIP"
+# And Qt's printing support with the printing module, at the first print.
+verifie "le module d'impression dépend de QtPrintSupport" bash -c "readelf -d $r/usr/lib/oka6/libImpression.so | grep -q 'NEEDED.*libQt6PrintSupport'"
+verifie "les programmes ne chargent pas QtPrintSupport au démarrage" bash -c "! readelf -d $r/usr/lib/oka6/OKA2012 $r/usr/lib/oka6/Actualiseur | grep -q 'NEEDED.*libQt6PrintSupport'"
+verifie "le module d'impression est un module Qt des programmes" bash -c "strings $r/usr/lib/oka6/libImpression.so | grep -q fr.oka6.ImpressionLignes"
 
 echo "Propriétaires et permissions"
 verifie "tout appartient à root/root" bash -c "! dpkg-deb -c $deb | awk '{print \$2}' | grep -v '^root/root$' | grep -q ."
 verifie "rien n'est modifiable par le groupe ni par les autres" bash -c "! find $r ! -type l -perm /022 | grep -q ."
 verifie "programmes 0755" bash -c "[ \$(stat -c %a $r/usr/lib/oka6/OKA2012) = 755 ] && [ \$(stat -c %a $r/usr/lib/oka6/Actualiseur) = 755 ] && [ \$(stat -c %a $r/usr/bin/oka6) = 755 ]"
 verifie "module FTP 0644" test "$(stat -c %a $r/usr/lib/oka6/libTransfertsFTP.so)" = 644
+verifie "module ZIP 0644" test "$(stat -c %a $r/usr/lib/oka6/libArchivesZIP.so)" = 644
+verifie "module d'impression 0644" test "$(stat -c %a $r/usr/lib/oka6/libImpression.so)" = 644
 verifie "fichiers de données 0644" bash -c "! find $r/usr/lib/oka6/ressources $r/usr/lib/oka6/exemples $r/usr/share -type f ! -perm 0644 | grep -q ."
 verifie "dossiers 0755" bash -c "! find $r -type d ! -perm 0755 | grep -q ."
 
 echo "Données de contrôle"
 depends=$(sed -n 's/^Depends: //p' "$x/DEBIAN/control")
-for p in libqt6widgets6 libqt6gui6 libqt6core6 libzip4 libcurl4 libsodium23 qt6-translations-l10n fonts-liberation2 fonts-dejavu-core adduser; do
+for p in libqt6widgets6 libqt6gui6 libqt6core6 libqt6printsupport6 libzip4 libcurl4 libsodium23 qt6-translations-l10n fonts-liberation2 fonts-dejavu-core adduser; do
   verifie "dépend de $p" bash -c "echo '$depends' | tr ',' '\n' | grep -q '^ *$p\\b'"
 done
 verifie "conffiles : /etc/oka6/chemins.txt" test "$(cat "$x/DEBIAN/conffiles")" = /etc/oka6/chemins.txt

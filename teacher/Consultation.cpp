@@ -2,15 +2,15 @@
 
 #include "Apparence.h"
 #include "Contexte.h"
+#include "ImpressionLignes.h"
 #include "Interaction.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QListWidget>
-#include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
+#include <QPluginLoader>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -24,47 +24,39 @@ const QString kPasImprimante = QStringLiteral(
 const QString kEchecImpression = QStringLiteral(
     "L'impression n'a pas pu commencer.\nVérifiez que l'imprimante est allumée et prête, puis recommencez.");
 
-} // namespace
+// The module's file name in the application folder, without the platform's
+// prefix and suffix (libImpression.so, Impression.dll ...).
+const QString kModule = QStringLiteral("Impression");
 
-bool ImprimeLignes(QPrinter& imprimante, const QStringList& lignes)
+// The printing module, loaded once per run by the first print and kept
+// until the end. Looked for in the program's own folder, then in Qt's
+// library paths. Null when it cannot be loaded; `erreur` then says why.
+ImpressionLignes* impression(QString& erreur)
 {
-    QPainter p;
-    if (!p.begin(&imprimante))
-        return false;
-    QFont police(QStringLiteral("Arial"));
-    police.setPointSizeF(8);
-    p.setFont(police);
-    const QFontMetrics fm(police, &imprimante);
-    const QRect page = imprimante.pageLayout().paintRectPixels(imprimante.resolution());
-    const int hauteur = fm.lineSpacing();
-    int y = 0;
-    for (const QString& ligne : lignes) {
-        if (y + hauteur > page.height()) {
-            imprimante.newPage();
-            y = 0;
+    static ImpressionLignes* m = nullptr;
+    static QString raison;
+    static bool essaye = false;
+    if (!essaye) {
+        essaye = true;
+        QPluginLoader chargeur;
+        if (QCoreApplication::instance())
+            chargeur.setFileName(QCoreApplication::applicationDirPath() + QLatin1Char('/') + kModule);
+        if (chargeur.fileName().isEmpty())
+            chargeur.setFileName(kModule);
+        if (chargeur.fileName().isEmpty()) {
+            raison = QStringLiteral("fichier introuvable");
+        } else {
+            QObject* o = chargeur.instance();
+            m = qobject_cast<ImpressionLignes*>(o);
+            if (!m)
+                raison = o ? QStringLiteral("module d'une autre version") : chargeur.errorString();
         }
-        p.drawText(0, y + fm.ascent(), ligne);
-        y += hauteur;
     }
-    return p.end();
+    erreur = raison;
+    return m;
 }
 
-std::unique_ptr<QPrinter> ImprimanteParDefaut()
-{
-    const QString fichier = qEnvironmentVariable("OKA_IMPRIMANTE_PDF");
-    if (!fichier.isEmpty()) {
-        auto imprimante = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        imprimante->setOutputFormat(QPrinter::PdfFormat);
-        imprimante->setOutputFileName(fichier);
-        return imprimante;
-    }
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull())
-        return nullptr;
-    auto imprimante = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    imprimante->setDocName(Contexte::titrePrincipal());
-    return imprimante;
-}
+} // namespace
 
 Consultation::Consultation(Contexte& ctx, QWidget* parent)
     : QDialog(parent), ctx_(ctx)
@@ -131,17 +123,26 @@ QStringList Consultation::lignes() const
 
 void Consultation::imprime()
 {
-    std::unique_ptr<QPrinter> imprimante = ImprimanteParDefaut();
-    if (!imprimante) {
-        ui().message(this, windowTitle(), kPasImprimante, Icone::Avertissement, Boutons::Ok);
-        return;
-    }
-    bool imprime = false;
+    QString raison;
+    ImpressionLignes::Issue issue = ImpressionLignes::Issue::Echec;
     {
         Sablier sablier;
-        imprime = ImprimeLignes(*imprimante, lignes());
+        ImpressionLignes* m = impression(raison);
+        if (m)
+            issue = m->imprime(lignes(), Contexte::titrePrincipal());
     }
-    if (!imprime)
+    if (!raison.isEmpty()) {
+        // The program's files are not whole.
+        ui().message(this, windowTitle(),
+                     QStringLiteral("Le module d'impression (") + kModule
+                         + QStringLiteral(") est absent du dossier du programme ou ne peut être chargé (") + raison
+                         + QStringLiteral(").\nUne réinstallation du logiciel est nécessaire."),
+                     Icone::Avertissement, Boutons::Ok);
+        return;
+    }
+    if (issue == ImpressionLignes::Issue::PasImprimante)
+        ui().message(this, windowTitle(), kPasImprimante, Icone::Avertissement, Boutons::Ok);
+    else if (issue == ImpressionLignes::Issue::Echec)
         ui().message(this, windowTitle(), kEchecImpression, Icone::Avertissement, Boutons::Ok);
 }
 

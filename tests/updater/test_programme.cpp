@@ -186,14 +186,18 @@ TEST_F(Programme, FenetreDeDepartPuisSecondPassage)
 }
 
 // The program file `nom` (a copy of the built updater) in the application
-// folder, with the FTP transport module beside it unless told otherwise.
-void installeProgramme(DossierMAJ& m, const QString& nom, bool avecModule = true)
+// folder, with the ZIP module and the FTP transport module beside it unless
+// told otherwise.
+void installeProgramme(DossierMAJ& m, const QString& nom, bool avecModule = true, bool avecModuleZIP = true)
 {
     const QString programme = m.racine() + nom;
     ASSERT_TRUE(QFile::copy(ACTUALISEUR, programme));
     QFile::setPermissions(programme, QFile::permissions(ACTUALISEUR));
     if (avecModule) {
         ASSERT_TRUE(QFile::copy(MODULE_FTP, m.racine() + QFileInfo(MODULE_FTP).fileName()));
+    }
+    if (avecModuleZIP) {
+        ASSERT_TRUE(QFile::copy(MODULE_ZIP, m.racine() + QFileInfo(MODULE_ZIP).fileName()));
     }
 }
 
@@ -259,6 +263,34 @@ TEST_F(Programme, ActualiseurSansSonModuleFTP)
     EXPECT_EQ(m.d.lit("MAJ/MAJ_Installees.dat"), "");
     EXPECT_FALSE(m.d.existe("MAJ/E-0001.zip"));
     EXPECT_FALSE(m.d.existe("documentation/eleves/guide.txt"));
+}
+
+// An application folder whose ZIP module is missing: the updater starts all
+// the same (the module is loaded only when an archive is first opened), says
+// in its warnings why no archive could be read, and installs nothing.
+TEST_F(Programme, ActualiseurSansSonModuleZIP)
+{
+    const QString programme = m.racine() + "Actualiseur";
+    installeProgramme(m, "Actualiseur", true, false);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("OKA6_ACTUALISEUR_AUTO", "1");
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(QDir::tempPath());
+    p.start(programme, {});
+    ASSERT_TRUE(p.waitForFinished(90000)) << "l'actualiseur ne s'est pas terminé";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    const QString erreurs = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(erreurs.count("le module des archives ZIP (ArchivesZIP) est absent du dossier du programme ou ne "
+                            "peut être chargé ("),
+              1)
+        << erreurs.toStdString();
+    const QString log = m.d.lit("MAJ/LOG_Historique_" + QString::number(QDate::currentDate().year()) + ".txt");
+    EXPECT_TRUE(log.contains("> Connexion établie")) << log.toStdString();
+    EXPECT_EQ(m.d.lit("MAJ/MAJ_Installees.dat"), "");
+    EXPECT_FALSE(m.d.existe("documentation/eleves/guide.txt"));
+    EXPECT_TRUE(m.d.existe("ressources/perime.txt"));
 }
 
 // The teacher's road: "Mise à Jour" in the teacher menu puts the newly
