@@ -10,6 +10,7 @@
 #include "ScriptInstallation.h"
 #include "Signature.h"
 #include "ccZip.h"
+#include "mZipDLLProc.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -90,7 +91,15 @@ bool Installation::archiveAcceptee(const QString& nom)
     }
     ccZip zip;
     zip.Init(chemin);
-    if (zip.Verifie() != 0) {
+    const int code = zip.Verifie();
+    if (code == mZipDLLProc::ModuleAbsent) {
+        // Nothing can be read without the ZIP module: the archive is not
+        // damaged and stays, to be installed once the program is whole again.
+        historique_.ligne(QStringLiteral("> Archive non installée, ")
+                          + mZipDLLProc::messageModuleAbsent(mZipDLLProc::raisonModule()) + QStringLiteral(" : ") + nom);
+        return false;
+    }
+    if (code != 0) {
         historique_.ligne(ligneEndommagee(nom));
         retire(nom);
         return false;

@@ -291,6 +291,14 @@ TEST_F(Programme, ActualiseurSansSonModuleZIP)
     EXPECT_EQ(m.d.lit("MAJ/MAJ_Installees.dat"), "");
     EXPECT_FALSE(m.d.existe("documentation/eleves/guide.txt"));
     EXPECT_TRUE(m.d.existe("ressources/perime.txt"));
+    // The downloaded archives are not called damaged: they stay, to be
+    // installed once the program is whole again.
+    const QString historique =
+        m.d.lit("MAJ/MAJ_Historique_" + QString::number(QDate::currentDate().year()) + ".txt");
+    EXPECT_FALSE(historique.contains("Archive endommagée")) << historique.toStdString();
+    EXPECT_EQ(historique.count("le module des archives ZIP (ArchivesZIP) est absent"), 2) << historique.toStdString();
+    EXPECT_TRUE(m.d.existe("MAJ/E-0001.zip"));
+    EXPECT_TRUE(m.d.existe("MAJ/E-0002.zip"));
 }
 
 // The teacher's road: "Mise à Jour" in the teacher menu puts the newly
