@@ -3,6 +3,7 @@
 #include "ArchivesZIP.h"
 #include "Fichiers.h"
 #include "Interaction.h"
+#include "Modules.h"
 #include "ccZip.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPluginLoader>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -92,23 +92,7 @@ struct Chargement {
 Chargement charge()
 {
     Chargement c;
-    for (QObject* o : QPluginLoader::staticInstances()) {
-        if ((c.fabrique = qobject_cast<FabriqueArchivesZIP*>(o)))
-            return c;
-    }
-    QPluginLoader chargeur;
-    if (QCoreApplication::instance())
-        chargeur.setFileName(QCoreApplication::applicationDirPath() + QLatin1Char('/') + kModule);
-    if (chargeur.fileName().isEmpty())
-        chargeur.setFileName(kModule);
-    if (chargeur.fileName().isEmpty()) {
-        c.raison = QStringLiteral("fichier introuvable");
-    } else {
-        QObject* o = chargeur.instance();
-        c.fabrique = qobject_cast<FabriqueArchivesZIP*>(o);
-        if (!c.fabrique)
-            c.raison = o ? QStringLiteral("module d'une autre version") : chargeur.errorString();
-    }
+    c.fabrique = chargeModule<FabriqueArchivesZIP>(kModule, c.raison);
     if (!c.fabrique)
         qWarning("%s", qPrintable(messageModuleAbsent(c.raison)));
     return c;

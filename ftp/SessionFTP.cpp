@@ -1,5 +1,7 @@
 #include "SessionFTP.h"
 
+#include "Modules.h"
+
 #include "Fichiers.h"
 #include "Interaction.h"
 #include "ParametresFTP.h"
@@ -9,7 +11,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QPluginLoader>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -337,25 +338,8 @@ const QString kModule = QStringLiteral("TransfertsFTP");
 // library paths. Null when it cannot be loaded; `erreur` then says why.
 FabriqueTransportFTP* fabrique(QString& erreur)
 {
-    static FabriqueTransportFTP* f = nullptr;
     static QString raison;
-    static bool essaye = false;
-    if (!essaye) {
-        essaye = true;
-        QPluginLoader chargeur;
-        if (QCoreApplication::instance())
-            chargeur.setFileName(QCoreApplication::applicationDirPath() + QLatin1Char('/') + kModule);
-        if (chargeur.fileName().isEmpty())
-            chargeur.setFileName(kModule);
-        if (chargeur.fileName().isEmpty()) {
-            raison = QStringLiteral("fichier introuvable");
-        } else {
-            QObject* o = chargeur.instance();
-            f = qobject_cast<FabriqueTransportFTP*>(o);
-            if (!f)
-                raison = o ? QStringLiteral("module d'une autre version") : chargeur.errorString();
-        }
-    }
+    static FabriqueTransportFTP* const f = chargeModule<FabriqueTransportFTP>(kModule, raison);
     erreur = raison;
     return f;
 }

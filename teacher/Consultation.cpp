@@ -3,6 +3,7 @@
 #include "Apparence.h"
 #include "Contexte.h"
 #include "ImpressionLignes.h"
+#include "Modules.h"
 #include "Interaction.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,6 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QListWidget>
-#include <QPluginLoader>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -33,25 +33,8 @@ const QString kModule = QStringLiteral("Impression");
 // library paths. Null when it cannot be loaded; `erreur` then says why.
 ImpressionLignes* impression(QString& erreur)
 {
-    static ImpressionLignes* m = nullptr;
     static QString raison;
-    static bool essaye = false;
-    if (!essaye) {
-        essaye = true;
-        QPluginLoader chargeur;
-        if (QCoreApplication::instance())
-            chargeur.setFileName(QCoreApplication::applicationDirPath() + QLatin1Char('/') + kModule);
-        if (chargeur.fileName().isEmpty())
-            chargeur.setFileName(kModule);
-        if (chargeur.fileName().isEmpty()) {
-            raison = QStringLiteral("fichier introuvable");
-        } else {
-            QObject* o = chargeur.instance();
-            m = qobject_cast<ImpressionLignes*>(o);
-            if (!m)
-                raison = o ? QStringLiteral("module d'une autre version") : chargeur.errorString();
-        }
-    }
+    static ImpressionLignes* const m = chargeModule<ImpressionLignes>(kModule, raison);
     erreur = raison;
     return m;
 }
