@@ -9,7 +9,6 @@
 #include "LigneCSV.h"
 #include "NombresVB.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>

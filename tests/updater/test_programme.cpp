@@ -201,6 +201,19 @@ void installeProgramme(DossierMAJ& m, const QString& nom, bool avecModule = true
     }
 }
 
+// Runs the real updater `programme` unattended (it presses its own buttons)
+// on the offscreen platform, until it ends.
+void lanceSansSurveillance(QProcess& p, const QString& programme)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("OKA6_ACTUALISEUR_AUTO", "1");
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(QDir::tempPath());
+    p.start(programme, {});
+    ASSERT_TRUE(p.waitForFinished(90000)) << "l'actualiseur ne s'est pas terminé";
+}
+
 // The real program, in its own application folder, run unattended.
 TEST_F(Programme, ActualiseurLanceDansSonDossier)
 {
@@ -211,13 +224,7 @@ TEST_F(Programme, ActualiseurLanceDansSonDossier)
     for (int passage = 0; passage < 2; ++passage) {
         SCOPED_TRACE(passage);
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("OKA6_ACTUALISEUR_AUTO", "1");
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(QDir::tempPath());
-        p.start(programme, {});
-        ASSERT_TRUE(p.waitForFinished(90000)) << "l'actualiseur ne s'est pas terminé";
+        ASSERT_NO_FATAL_FAILURE(lanceSansSurveillance(p, programme));
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         EXPECT_TRUE(QFileInfo(m.racine() + "MAJ/Tampon").isDir());
@@ -247,13 +254,7 @@ TEST_F(Programme, ActualiseurSansSonModuleFTP)
     const QString programme = m.racine() + "Actualiseur";
     installeProgramme(m, "Actualiseur", false);
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("OKA6_ACTUALISEUR_AUTO", "1");
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(QDir::tempPath());
-    p.start(programme, {});
-    ASSERT_TRUE(p.waitForFinished(90000)) << "l'actualiseur ne s'est pas terminé";
+    ASSERT_NO_FATAL_FAILURE(lanceSansSurveillance(p, programme));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     const QString log = m.d.lit("MAJ/LOG_Historique_" + QString::number(QDate::currentDate().year()) + ".txt");
     EXPECT_TRUE(log.contains("> Problème d'ouverture de session Internet. Erreur :  2 (le module des transferts FTP "
@@ -273,13 +274,7 @@ TEST_F(Programme, ActualiseurSansSonModuleZIP)
     const QString programme = m.racine() + "Actualiseur";
     installeProgramme(m, "Actualiseur", true, false);
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("OKA6_ACTUALISEUR_AUTO", "1");
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(QDir::tempPath());
-    p.start(programme, {});
-    ASSERT_TRUE(p.waitForFinished(90000)) << "l'actualiseur ne s'est pas terminé";
+    ASSERT_NO_FATAL_FAILURE(lanceSansSurveillance(p, programme));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     const QString erreurs = QString::fromUtf8(p.readAllStandardError());
     EXPECT_EQ(erreurs.count("le module des archives ZIP (ArchivesZIP) est absent du dossier du programme ou ne "
