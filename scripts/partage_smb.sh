@@ -211,7 +211,7 @@ fi
 if [ "$mode" = long ]; then
   duree=120; tours=200; delai=900
 else
-  duree=15; tours=30; delai=150
+  duree=20; tours=30; delai=300
 fi
 export QT_QPA_PLATFORM=offscreen OKA_PARTAGE_POSTES="$poste1|$poste2" OKA_POSTES_DUREE=$duree OKA_PARTAGE_TOURS=$tours
 timeout --kill-after=10 "$delai" "$test_partage" --gtest_filter='Postes.*' 2>&1 | grep -v XDG_RUNTIME_DIR

@@ -1,7 +1,8 @@
 // One workstation of the shared-establishment tests, as a process of its own.
 //
-//   poste_partage postes APPLICATION ETABLISSEMENT TAMPON NUMERO DEPART FIN
-//     From DEPART until FIN (ms since the epoch), over group 01 of the shared
+//   poste_partage postes APPLICATION ETABLISSEMENT TAMPON NUMERO DEPART FIN [MINIMUM]
+//     From DEPART until FIN (ms since the epoch), and for at least MINIMUM
+//     operations (one grid filling and one action each), over group 01 of the shared
 //     establishment folder, with its own buffer folder: fills the grid
 //     (reading every record), reserves the first free slot (at the same
 //     instants as the other workstations, every 20 ms, so that they meet),
@@ -66,6 +67,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <optional>
 #include <poll.h>
 #include <unistd.h>
 
@@ -124,6 +126,7 @@ int postes(const QStringList& a)
     const int numero = a[5].toInt();
     const qint64 depart = a[6].toLongLong();
     const qint64 fin = a[7].toLongLong();
+    const int minimum = a.size() >= 9 ? a[8].toInt() : 0;
     InteractionPoste seam;
     Interaction::installe(&seam);
     QRandomGenerator hasard(quint32(1000 + numero));
@@ -136,9 +139,12 @@ int postes(const QStringList& a)
     while (maintenant() < depart)
         QThread::usleep(1000);
 
-    while (maintenant() < fin) {
+    while (maintenant() < fin || operations < minimum) {
         ++operations;
-        // The grid: the group, then every slot's record.
+        // The grid: the group, then every slot's record, in one operation
+        // (one listing of the folder for the slots' lookups), as the names
+        // grid is filled.
+        std::optional<OperationDossiers> grille(std::in_place);
         const Groupe g = ChargeGroupe(ctx, GROUPE);
         // Read as the group is read: again once when it was being replaced.
         QString tg = ChargeFichier(CheminGroupe(ctx, GROUPE));
@@ -159,6 +165,7 @@ int postes(const QStringList& a)
                 dit(QStringLiteral("illisible eleve %1").arg(s));
         }
 
+        grille.reset();
         const int r = int(hasard.bounded(100));
         if (!tenus.isEmpty() && r < 40) {
             // The pupil finishes typing, or gives up (empty entry).

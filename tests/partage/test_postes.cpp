@@ -124,6 +124,11 @@ TEST(Postes, HuitPostesSurUnMemeEtablissement)
 
     const qint64 depart = QDateTime::currentMSecsSinceEpoch() + 3000;
     const qint64 fin = depart + qint64(duree()) * 1000;
+    // A share answers each file access in milliseconds, and some clients
+    // look the folder up again for every name: a workstation there also goes
+    // on until it has done enough to meet the others, whatever the speed.
+    const bool surPartage = qEnvironmentVariableIsSet("OKA_PARTAGE_POSTES");
+    const int minimum = surPartage ? 25 : 0;
     std::vector<std::unique_ptr<QProcess>> postes;
     for (int k = 0; k < POSTES; ++k) {
         const QString tampon = d.racine() + QStringLiteral("tampon%1/").arg(k);
@@ -132,13 +137,13 @@ TEST(Postes, HuitPostesSurUnMemeEtablissement)
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(QStringLiteral(POSTE_PARTAGE),
                  {QStringLiteral("postes"), ctx.dossierApplication, dossiers[k % dossiers.size()], tampon,
-                  QString::number(k), QString::number(depart), QString::number(fin)});
+                  QString::number(k), QString::number(depart), QString::number(fin), QString::number(minimum)});
         ASSERT_TRUE(p->waitForStarted(10000));
         postes.push_back(std::move(p));
     }
     std::vector<Journal> journaux;
     for (auto& p : postes) {
-        ASSERT_TRUE(p->waitForFinished(int(fin - QDateTime::currentMSecsSinceEpoch()) + 120000));
+        ASSERT_TRUE(p->waitForFinished(int(fin - QDateTime::currentMSecsSinceEpoch()) + 240000));
         EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p->exitCode(), 0);
         journaux.push_back(lisJournal(int(journaux.size()), p->readAllStandardOutput()));
@@ -210,8 +215,7 @@ TEST(Postes, HuitPostesSurUnMemeEtablissement)
         EXPECT_EQ(LitCle(QStringLiteral("[NOM]"), groupe), journaux[0].dernierGroupe);
     }
     // The run did what it is for: slots taken and freed again, entries recorded.
-    // (A share answers each write in 10 to 20 ms: fewer in the same time.)
-    const bool surPartage = qEnvironmentVariableIsSet("OKA_PARTAGE_POSTES");
+    // (A share answers each access in 10 to 50 ms: fewer in the same time.)
     EXPECT_GE(sejours.size(), surPartage ? 15 : 40);
     EXPECT_GE(resultats, surPartage ? 30 : 100);
     std::printf("%d séjours dans %d places, %d résultats enregistrés, %d opérations au poste 0\n",
