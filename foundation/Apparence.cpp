@@ -1,6 +1,7 @@
 #include "Apparence.h"
 
 #include "BoutonImage.h"
+#include "ImageGIF.h"
 #include "Contexte.h"
 #include "Enregistrement.h"
 #include "Fichiers.h"
@@ -86,7 +87,7 @@ void images(QWidget* fenetre, const Contexte& ctx, bool avecDesactivee)
     if (avecDesactivee) {
         const QString d = fichierImage(ctx, QStringLiteral("B_Desactive.gif"));
         if (!d.isEmpty())
-            desactivee.load(d);
+            desactivee = ChargePixmap(d);
     }
     const QList<QWidget*> enfants = fenetre->findChildren<QWidget*>();
     for (QWidget* w : enfants) {
@@ -104,8 +105,8 @@ void images(QWidget* fenetre, const Contexte& ctx, bool avecDesactivee)
                 b->setImageDesactivee(desactivee);
             continue;
         }
-        QPixmap img;
-        if (img.load(f))
+        const QPixmap img = ChargePixmap(f);
+        if (!img.isNull())
             poseImage(w, img, desactivee);
     }
 }

@@ -1,5 +1,7 @@
 #include "BoutonImage.h"
 
+#include "ImageGIF.h"
+
 #include <QPainter>
 
 namespace oka {
@@ -33,7 +35,7 @@ void BoutonImage::charge() const
         return;
     const QString f = fichier_;
     fichier_.clear();
-    image_.load(f);
+    image_ = ChargePixmap(f);
 }
 
 QPixmap BoutonImage::image() const

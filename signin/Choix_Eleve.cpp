@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPolygonF>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -64,6 +65,63 @@ Reponse questionDestructive(QWidget* w, const QString& texte)
     return ui().message(w, titre(), texte, Icone::Question, Boutons::OuiNonDefautNon);
 }
 
+// The sign-out box: a red badge, rounded, with a white square and the name
+// of who is signed in, in white. Painted here rather than by a style sheet,
+// whose parsing and styling every start would pay for a box that starts
+// hidden. The whole badge takes the click.
+class CocheRouge : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics m(font());
+        return QSize(2 * kMargeH + kCase + kEcart + m.horizontalAdvance(text()),
+                     std::max(m.height(), kCase) + 2 * kMargeV);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 0, 0));
+        p.drawRoundedRect(QRectF(rect()), 6, 6);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        const QRect c(kMargeH, (height() - kCase) / 2, kCase, kCase);
+        p.fillRect(c, Qt::white);
+        p.setPen(QColor(128, 0, 0));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(c.adjusted(0, 0, -1, -1));
+        if (isChecked()) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(QColor(128, 0, 0), 2));
+            p.drawPolyline(QPolygonF({QPointF(c.left() + 3.5, c.center().y() + 0.5),
+                                      QPointF(c.left() + 6.5, c.bottom() - 3.5),
+                                      QPointF(c.right() - 3, c.top() + 3.5)}));
+        }
+        const QRect t = rect().adjusted(kMargeH + kCase + kEcart, 0, -kMargeH, 0);
+        p.setPen(Qt::white);
+        p.drawText(t, Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(text(), Qt::ElideRight, t.width()));
+        // Reached with Tab: a white frame inside the badge.
+        if (hasFocus()) {
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setPen(QPen(Qt::white, 1, Qt::DotLine));
+            p.drawRect(rect().adjusted(3, 2, -4, -3));
+        }
+    }
+
+private:
+    static constexpr int kMargeH = 10;
+    static constexpr int kMargeV = 6;
+    static constexpr int kCase = 16;
+    static constexpr int kEcart = 6;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------- plates
@@ -75,11 +133,7 @@ PlaqueNom::PlaqueNom(int index, QWidget* parent)
     , texte_(kTexteActif)
 {
     setObjectName(QStringLiteral("btn_nom(%1)").arg(index));
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(14.25);
-    setFont(f);
     setFocusPolicy(Qt::TabFocus);
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -100,10 +154,18 @@ void PlaqueNom::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const QRect r = rect().adjusted(0, 0, -1, -1);
-    p.fillRect(r, isEnabled() ? fond_ : kFondFenetre);
     if (isEnabled()) {
-        p.setPen(QColor(96, 96, 160));
-        p.drawRect(r);
+        // The single border as four one-pixel fills: the plain fill is the
+        // rasteriser's fastest path (36 plates at every start).
+        const QColor bord(96, 96, 160);
+        const int l = r.left(), t = r.top(), w = r.width() + 1, h = r.height() + 1;
+        p.fillRect(l + 1, t + 1, w - 2, h - 2, fond_);
+        p.fillRect(l, t, w, 1, bord);
+        p.fillRect(l, t + h - 1, w, 1, bord);
+        p.fillRect(l, t + 1, 1, h - 2, bord);
+        p.fillRect(l + w - 1, t + 1, 1, h - 2, bord);
+    } else {
+        p.fillRect(r, kFondFenetre);
     }
     if (!text().isEmpty()) {   // most plates of a group are free: nothing to lay out
         p.setPen(texte_);
@@ -229,6 +291,12 @@ void Choix_Eleve::construit()
 
     grille_ = new QWidget(support_);
     grille_->setObjectName(QStringLiteral("Grille_Noms"));
+    // The plates and the name entry over them: Arial 14.25, set once on the
+    // grid and inherited.
+    QFont fs(QStringLiteral("Arial"));
+    fs.setPointSizeF(14.25);
+    grille_->setFont(fs);
+    grille_->setCursor(Qt::PointingHandCursor);   // the plates' (the entry has its own)
     auto* g = new QGridLayout(grille_);
     g->setContentsMargins(0, 0, 0, 0);
     g->setHorizontalSpacing(10);
@@ -241,31 +309,24 @@ void Choix_Eleve::construit()
         connect(p, &PlaqueNom::clicDroit, this, &Choix_Eleve::clicDroitPlaque);
         connect(p, &PlaqueNom::survol, this, &Choix_Eleve::survolPlaque);
     }
-    saisie_ = new QLineEdit(grille_);
-    saisie_->setObjectName(QStringLiteral("saisie_nom"));
-    saisie_->setMaxLength(14);
-    QFont fs(QStringLiteral("Arial"));
-    fs.setPointSizeF(14.25);
-    saisie_->setFont(fs);
-    saisie_->setAccessibleName(QStringLiteral("Nom de l'élève"));
-    // A name goes into the pupil record after its key, and into the rows of
-    // the exports, whose fields are first joined by '|': brackets, '|' and
-    // what Windows-1252 cannot hold are refused as they are typed.
-    ValideSaisie(saisie_, GenreSaisie::ValeurSurUneLigne);
-    saisie_->hide();
+    // The name entry (saisie_nom) is built by prepareSaisie, once the
+    // window has been shown.
     gauche->addWidget(grille_);
     gauche->addStretch(1);
 
     // Right: who is signed in, the reading to do, the picture, the buttons.
     auto* droite = new QVBoxLayout;
     auto* entete = new QHBoxLayout;
-    deconnexion_ = new QCheckBox(support_);
+    deconnexion_ = new CocheRouge(support_);
     deconnexion_->setObjectName(QStringLiteral("Coche_Deconnexion"));
     deconnexion_->setToolTip(QStringLiteral("Tant que la connexion est active, le mot de passe ne sera pas demandé."));
     QFont fc(QStringLiteral("Arial"));
     fc.setPointSizeF(11);
     fc.setBold(true);
     deconnexion_->setFont(fc);
+    // Shown only while someone is signed in (nobody is at start): hidden
+    // from the first layout on.
+    deconnexion_->hide();
     logo_ = image("LogoLRD", nullptr, QStringLiteral("A propos..."));
     logo_->setFixedSize(compact ? 68 : 84, compact ? 68 : 84);
     entete->addWidget(deconnexion_, 1, Qt::AlignVCenter);
@@ -320,7 +381,7 @@ void Choix_Eleve::construit()
     setTabOrder(ordre[1], ordre[2]);
     for (int i = 1; i <= DERNIER_EMPLACEMENT; ++i)
         setTabOrder(plaques_[i - 1], plaques_[i]);
-    QWidget* suite[] = {plaques_[DERNIER_EMPLACEMENT], saisie_, deconnexion_, logo_, bilan_, changer_,
+    QWidget* suite[] = {plaques_[DERNIER_EMPLACEMENT], deconnexion_, logo_, bilan_, changer_,
                         travailler_, parametrer_, quitter_};
     for (size_t i = 1; i < std::size(suite); ++i)
         setTabOrder(suite[i - 1], suite[i]);
@@ -454,11 +515,6 @@ void Choix_Eleve::reinitialise()
     const bool plein = Drapeau(LitCle(QStringLiteral("[PLEIN_ECRAN]"), param));
     setWindowState(plein ? (windowState() | Qt::WindowMaximized) : (windowState() & ~Qt::WindowMaximized));
 
-    deconnexion_->setStyleSheet(QStringLiteral(
-        "QCheckBox#Coche_Deconnexion { background-color: rgb(255, 0, 0); color: white; padding: 6px 10px;"
-        " border-radius: 6px; }"
-        "QCheckBox#Coche_Deconnexion::indicator { background-color: white; border: 1px solid rgb(128, 0, 0);"
-        " width: 14px; height: 14px; }"));
     if (deconnexion_->text() != QStringLiteral("Déconnexion professeur")) {
         if (deconnexion_->isChecked())
             deconnecte();
@@ -689,8 +745,31 @@ void Choix_Eleve::fermeSaisie()
     plaques_[slot]->setAccessibleName(plaques_[slot]->text());
 }
 
+// The entry over a plate, hidden until a name is written. It is built just
+// after the window has first been painted (or when first needed): a line
+// edit lays out its empty text in the default font while it is built, a font
+// that nothing else of this window shows, so building it at once would make
+// every start load that font before the window appears.
+void Choix_Eleve::prepareSaisie()
+{
+    if (saisie_)
+        return;
+    saisie_ = new QLineEdit(grille_);
+    saisie_->setObjectName(QStringLiteral("saisie_nom"));
+    saisie_->setMaxLength(14);
+    saisie_->setAccessibleName(QStringLiteral("Nom de l'élève"));
+    // A name goes into the pupil record after its key, and into the rows of
+    // the exports, whose fields are first joined by '|': brackets, '|' and
+    // what Windows-1252 cannot hold are refused as they are typed.
+    ValideSaisie(saisie_, GenreSaisie::ValeurSurUneLigne);
+    saisie_->hide();
+    // In the reading order, after the last plate.
+    setTabOrder(plaques_[DERNIER_EMPLACEMENT], saisie_);
+}
+
 void Choix_Eleve::ouvreSaisie(int i, bool avecNom)
 {
+    prepareSaisie();
     saisieOuverte_ = i;
     ChargeSaisie(saisie_, avecNom ? plaques_[i]->text() : QString());
     saisie_->setGeometry(plaques_[i]->geometry());
@@ -1075,6 +1154,7 @@ void Choix_Eleve::montreAPropos()
     if (!aproposAttendu_ || arrete_)
         return;
     aproposAttendu_ = false;
+    prepareSaisie();
     // The window's icon too: nothing shows it before the window is there.
     IconePrincipale(this, ctx_);
     auto* apropos = new frmSplash(ctx_, 2000, this);

@@ -123,6 +123,7 @@ private:
     void modifierNom();
     void supprimerNom();
     void SuppressionEleve();
+    void prepareSaisie();
     void ouvreSaisie(int i, bool avecNom);
     void deplaceSaisie(int pas);
     bool deplaceFocusPlaque(int cle);

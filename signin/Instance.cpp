@@ -51,9 +51,11 @@ bool VerrouInstance::prend()
     fd_ = fd;
     // Who holds it, for a person looking at the folder.
     const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid()) + '\n';
-    if (::ftruncate(fd_, 0) == 0 && ::write(fd_, pid.constData(), static_cast<size_t>(pid.size())) < 0) {
-        // the lock holds without it
-    }
+    // Written over the previous one, then cut to its length: truncating the
+    // file to nothing first would make the file system flush it at close.
+    // The lock holds without it, whatever these calls answer.
+    if (::pwrite(fd_, pid.constData(), static_cast<size_t>(pid.size()), 0) == pid.size())
+        (void)::ftruncate(fd_, pid.size());
     return true;
 #else
     // tryLock recognises a lock whose program no longer runs and takes it over.

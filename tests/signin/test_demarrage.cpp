@@ -4,11 +4,13 @@
 #include "Enregistrement.h"
 #include "Fichiers.h"
 #include "Groupes.h"
+#include "Instance.h"
 #include "InteractionTest.h"
 #include "Poste.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QLabel>
 #include <QProcess>
@@ -211,6 +213,13 @@ TEST(Instance, UneSecondeCopieEstRefuseeMaisPasApresUnArret)
     premier.start(QStringLiteral(AIDE_POSTE), {QStringLiteral("verrou"), QStringLiteral("30")});
     ASSERT_TRUE(premier.waitForReadyRead(10000));
     EXPECT_EQ(premier.readLine().trimmed(), QByteArray("pris"));
+    // The lock file names its holder.
+    const QString fichier = VerrouInstance::dossierVerrou() + QStringLiteral("OKA2012.verrou");
+    const auto contenu = [&fichier] {
+        QFile f(fichier);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_EQ(contenu(), QByteArray::number(premier.processId()) + '\n');
 
     QProcess second;
     second.start(QStringLiteral(AIDE_POSTE), {QStringLiteral("verrou"), QStringLiteral("0")});
@@ -234,10 +243,19 @@ TEST(Instance, UneSecondeCopieEstRefuseeMaisPasApresUnArret)
     // A copy that crashed does not block the next start.
     premier.kill();
     premier.waitForFinished(5000);
+    // The next holder writes its number over a longer one, nothing of which is left.
+    {
+        QFile f(fichier);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("123456789012345678901234567890\n");
+    }
     QProcess troisieme;
     troisieme.start(QStringLiteral(AIDE_POSTE), {QStringLiteral("verrou"), QStringLiteral("0")});
+    ASSERT_TRUE(troisieme.waitForStarted(10000));
+    const qint64 pid = troisieme.processId();
     ASSERT_TRUE(troisieme.waitForFinished(10000));
     EXPECT_EQ(troisieme.readAllStandardOutput().trimmed(), QByteArray("pris"));
+    EXPECT_EQ(contenu(), QByteArray::number(pid) + '\n');
 }
 
 TEST(Groupes, DeuxPostesReserventLaMemePlace)
