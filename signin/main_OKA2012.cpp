@@ -31,6 +31,8 @@ public:
                 qApp, [] {
                     std::fputs("affichee\n", stdout);
                     std::fflush(stdout);
+                    // Nothing queued after the first paint (the about box) is run.
+                    QCoreApplication::removePostedEvents(nullptr);
                     QCoreApplication::exit(0);
                 },
                 Qt::QueuedConnection);
