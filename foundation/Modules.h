@@ -33,4 +33,23 @@ I* chargeModule(const QString& nom, QString& raison)
     return i;
 }
 
+// The module `nom` as its interface I, loaded by the first call of the run
+// (whichever thread comes first) and kept until the end. Null when it cannot
+// be loaded; `raison` then says why, at every call.
+template <class I>
+I* moduleDuProgramme(const QString& nom, QString& raison)
+{
+    struct Chargement {
+        I* module = nullptr;
+        QString raison;
+    };
+    static const Chargement c = [&nom] {
+        Chargement r;
+        r.module = chargeModule<I>(nom, r.raison);
+        return r;
+    }();
+    raison = c.raison;
+    return c.module;
+}
+
 } // namespace oka

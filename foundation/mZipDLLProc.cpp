@@ -77,36 +77,28 @@ QByteArray cheminNatif(const QString& chemin)
 }
 
 // The module's file name in the application folder, without the platform's
-// prefix and suffix (libArchivesZIP.so, ArchivesZIP.dll ...).
+// prefix and suffix.
 const QString kModule = QStringLiteral("ArchivesZIP");
 
-// The ZIP module, loaded once per run by the first ZIP operation and kept
-// until the end (a module linked into the program itself comes first).
-// Looked for in the program's own folder, then in Qt's library paths. Null
-// when it cannot be loaded; `raison` then says why.
-struct Chargement {
-    FabriqueArchivesZIP* fabrique = nullptr;
-    QString raison;
-};
-
-Chargement charge()
+// The ZIP module (libArchivesZIP.so, ArchivesZIP.dll ...; one linked into the
+// program itself comes first), loaded by the first ZIP operation of a run and
+// kept until the end. Null when it cannot be loaded; `raison` then says why.
+FabriqueArchivesZIP* fabrique(QString& raison)
 {
-    Chargement c;
-    c.fabrique = chargeModule<FabriqueArchivesZIP>(kModule, c.raison);
-    if (!c.fabrique)
-        qWarning("%s", qPrintable(messageModuleAbsent(c.raison)));
-    return c;
-}
-
-const Chargement& chargement()
-{
-    static const Chargement c = charge();   // once, whichever thread comes first
-    return c;
+    return moduleDuProgramme<FabriqueArchivesZIP>(kModule, raison);
 }
 
 FabriqueArchivesZIP* fabrique()
 {
-    return chargement().fabrique;
+    static const bool signale = [] {   // the missing module said once per run
+        QString raison;
+        if (!fabrique(raison))
+            qWarning("%s", qPrintable(messageModuleAbsent(raison)));
+        return true;
+    }();
+    (void)signale;
+    QString raison;
+    return fabrique(raison);
 }
 
 // An open archive, with the entries whose name claimed UTF-8 and was not
@@ -397,7 +389,8 @@ QString messageModuleAbsent(const QString& raison)
 
 QString raisonModule()
 {
-    return fabrique() ? QString() : chargement().raison;
+    QString raison;
+    return fabrique(raison) ? QString() : raison;
 }
 
 // Loads the module if not done yet; when it cannot be loaded, the
@@ -406,7 +399,7 @@ static bool moduleCharge()
 {
     if (fabrique())
         return true;
-    note(messageModuleAbsent(chargement().raison));
+    note(messageModuleAbsent(raisonModule()));
     return false;
 }
 

@@ -330,18 +330,14 @@ QList<EntreeFTP> LitListeMLSD(const QByteArray& reponse)
 namespace {
 
 // The module's file name in the application folder, without the platform's
-// prefix and suffix (libTransfertsFTP.so, TransfertsFTP.dll ...).
+// prefix and suffix.
 const QString kModule = QStringLiteral("TransfertsFTP");
 
-// The transport module, loaded once per run at the first session and kept
-// until the end. Looked for in the program's own folder, then in Qt's
-// library paths. Null when it cannot be loaded; `erreur` then says why.
+// The transport module (libTransfertsFTP.so, TransfertsFTP.dll ...), loaded
+// at the first session of a run and kept until the end.
 FabriqueTransportFTP* fabrique(QString& erreur)
 {
-    static QString raison;
-    static FabriqueTransportFTP* const f = chargeModule<FabriqueTransportFTP>(kModule, raison);
-    erreur = raison;
-    return f;
+    return moduleDuProgramme<FabriqueTransportFTP>(kModule, erreur);
 }
 
 } // namespace

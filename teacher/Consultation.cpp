@@ -25,18 +25,14 @@ const QString kEchecImpression = QStringLiteral(
     "L'impression n'a pas pu commencer.\nVérifiez que l'imprimante est allumée et prête, puis recommencez.");
 
 // The module's file name in the application folder, without the platform's
-// prefix and suffix (libImpression.so, Impression.dll ...).
+// prefix and suffix.
 const QString kModule = QStringLiteral("Impression");
 
-// The printing module, loaded once per run by the first print and kept
-// until the end. Looked for in the program's own folder, then in Qt's
-// library paths. Null when it cannot be loaded; `erreur` then says why.
+// The printing module (libImpression.so, Impression.dll ...), loaded by the
+// first print of a run and kept until the end.
 ImpressionLignes* impression(QString& erreur)
 {
-    static QString raison;
-    static ImpressionLignes* const m = chargeModule<ImpressionLignes>(kModule, raison);
-    erreur = raison;
-    return m;
+    return moduleDuProgramme<ImpressionLignes>(kModule, erreur);
 }
 
 } // namespace
