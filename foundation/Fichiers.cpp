@@ -303,7 +303,8 @@ struct Listage {
     QByteArray octets;
     QByteArray minuscules;             // the same bytes, ASCII letters lowered
     std::vector<qsizetype> debuts;     // where each name begins
-    std::unordered_map<std::string_view, qsizetype> index;   // key -> start of the name
+    std::vector<quint32> cases;             // index table: 0 free, else entry + 1
+    std::vector<std::string_view> cles;      // each entry's key (its lowered bytes, or its folded name)
     std::deque<std::string> clesNonAscii;
     bool indexe = false;
 
@@ -348,10 +349,20 @@ struct Listage {
 
     // Of two names that differ only by case, the first in list order wins,
     // as when the folder was searched in order.
+    //
+    // The index is one flat table (open addressing, linear probing), built in
+    // one pass with a single allocation: an establishment folder holds
+    // thousands of names and a start looks up a few dozen of them.
     void indexe_()
     {
-        index.reserve(debuts.size());
-        for (const qsizetype debut : debuts) {
+        const size_t n = debuts.size();
+        size_t taille = 16;
+        while (taille < 2 * n)
+            taille *= 2;
+        cases.assign(taille, 0);
+        cles.resize(n);
+        for (size_t k = 0; k < n; ++k) {
+            const qsizetype debut = debuts[k];
             std::string_view cle = vue(minuscules, debut);
             bool ascii = true;
             for (const char c : cle)
@@ -361,20 +372,44 @@ struct Listage {
                 clesNonAscii.push_back(QFile::encodeName(cleSansCasse(nom(debut))).toStdString());
                 cle = clesNonAscii.back();
             }
-            const auto [it, neuf] = index.emplace(cle, debut);
-            if (!neuf && compareListe(nom(debut), nom(it->second)) < 0)
-                it->second = debut;
+            cles[k] = cle;
+            for (size_t i = hache(cle) & (taille - 1);; i = (i + 1) & (taille - 1)) {
+                if (cases[i] == 0) {
+                    cases[i] = static_cast<quint32>(k + 1);
+                    break;
+                }
+                const size_t autre = cases[i] - 1;
+                if (cles[autre] == cle) {
+                    if (compareListe(nom(debut), nom(debuts[autre])) < 0)
+                        cases[i] = static_cast<quint32>(k + 1);
+                    break;
+                }
+            }
         }
         indexe = true;
+    }
+
+    static size_t hache(std::string_view v)
+    {
+        quint64 h = 14695981039346656037ull;   // FNV-1a
+        for (const char c : v) {
+            h ^= static_cast<unsigned char>(c);
+            h *= 1099511628211ull;
+        }
+        return static_cast<size_t>(h ^ (h >> 29));
     }
 
     QString cherche(const QString& n)
     {
         if (!indexe)
             indexe_();
-        const QByteArray cle = QFile::encodeName(cleSansCasse(n));
-        const auto it = index.find(std::string_view(cle.constData(), static_cast<size_t>(cle.size())));
-        return it == index.end() ? QString() : nom(it->second);
+        const QByteArray octetsCle = QFile::encodeName(cleSansCasse(n));
+        const std::string_view cle(octetsCle.constData(), static_cast<size_t>(octetsCle.size()));
+        const size_t masque = cases.size() - 1;
+        for (size_t i = hache(cle) & masque; cases[i] != 0; i = (i + 1) & masque)
+            if (cles[cases[i] - 1] == cle)
+                return nom(debuts[cases[i] - 1]);
+        return QString();
     }
 };
 
