@@ -49,6 +49,17 @@ const QColor kFondSelection(128, 128, 255);
 const QColor kTexteSelection(240, 255, 255);
 const QColor kFondFenetre(250, 250, 250);
 
+// The reading to do: empty until a pupil is chosen. Empty, it asks for no
+// room of its own (its minimum height keeps its place in the column), so that
+// its font is not loaded at start to measure nothing.
+class EtiquetteLecture : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override { return text().isEmpty() ? QSize(0, 0) : QLabel::sizeHint(); }
+    QSize minimumSizeHint() const override { return text().isEmpty() ? QSize(0, 0) : QLabel::minimumSizeHint(); }
+    int heightForWidth(int w) const override { return text().isEmpty() ? 0 : QLabel::heightForWidth(w); }
+};
+
 QString titre()
 {
     return Contexte::titrePrincipal();
@@ -333,7 +344,7 @@ void Choix_Eleve::construit()
     entete->addWidget(logo_);
     droite->addLayout(entete);
 
-    commentaire_ = new QLabel(support_);
+    commentaire_ = new EtiquetteLecture(support_);
     commentaire_->setObjectName(QStringLiteral("Etiq_Commentaire"));
     QFont fe(QStringLiteral("Arial"));
     fe.setPointSizeF(13);
