@@ -1134,6 +1134,10 @@ void Choix_Eleve::afficheNomGroupe()
             affiche.insert(i + 1, QChar(0x2060));
     nomGroupe_->setText(affiche);
     nomGroupe_->setAccessibleName(nom.isEmpty() ? QStringLiteral("Groupe sans nom") : nom);
+    // Fitted to the room the layout gives it, once the window is shown (its
+    // showEvent comes here): before, the layout would be made for nothing.
+    if (!isVisible())
+        return;
     if (support_->layout())
         support_->layout()->activate();
     const int largeur = nomGroupe_->width() - 2 * nomGroupe_->margin() - 4;
