@@ -126,6 +126,69 @@ TEST(Lookups, UnDossierEstListeUneFoisParOperationEtDeNouveauApresUneEcriture)
     EXPECT_TRUE(FichierExiste(e + QStringLiteral("0007_elv.txt")));
 }
 
+// A folder of a few thousand names, some only in another case, some in two
+// cases at once, some not ASCII: every lookup of one operation gives what a
+// search of the whole folder gives (the name as given when it is there, else
+// the first in list order of those equal without regard to case, else none).
+TEST(Lookups, UnGrandDossierDonneCeQueDonneUneRechercheDeTousLesNoms)
+{
+    DossierTest d(false);
+    const QString e = d.ctx().dossierEtablissement;
+    QStringList noms;
+    for (int i = 0; i < 1500; ++i) {
+        const QString n = QStringLiteral("%1_elv.txt").arg(i, 4, 10, QLatin1Char('0'));
+        switch (i % 7) {
+        case 0: noms << n; break;
+        case 1: noms << n.toUpper(); break;
+        case 2: noms << QStringLiteral("%1_Elv.TXT").arg(i, 4, 10, QLatin1Char('0')); break;
+        case 3:   // two spellings of one name
+            noms << n.toUpper() << QStringLiteral("%1_eLV.txt").arg(i, 4, 10, QLatin1Char('0'));
+            break;
+        case 4: noms << QStringLiteral("élève %1.txt").arg(i); break;
+        case 5: noms << QStringLiteral("ÉLÈVE %1.TXT").arg(i) << QStringLiteral("Élève %1.txt").arg(i); break;
+        default: break;   // not there in any case
+        }
+    }
+    for (const QString& n : std::as_const(noms)) {
+        QFile f(e + n);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << n.toStdString();
+    }
+    auto cle = [](const QString& n) {
+        for (const QChar c : n)
+            if (c.unicode() >= 0x80)
+                return n.toCaseFolded();
+        return n.toLower();
+    };
+    QStringList cles;
+    for (const QString& n : std::as_const(noms))
+        cles << cle(n);
+    auto attendu = [&](const QString& q) {
+        if (noms.contains(q))
+            return e + q;
+        const QString k = cle(q);
+        QString meilleur;
+        for (qsizetype i = 0; i < noms.size(); ++i)
+            if (cles[i] == k && (meilleur.isEmpty() || ordreListe(noms[i], meilleur)))
+                meilleur = noms[i];
+        return e + (meilleur.isEmpty() ? q : meilleur);
+    };
+    QStringList questions;
+    for (int i = 0; i < 1500; ++i) {
+        const QString n = QStringLiteral("%1_elv.txt").arg(i, 4, 10, QLatin1Char('0'));
+        questions << n << n.toUpper() << QStringLiteral("élève %1.txt").arg(i) << QStringLiteral("ÉLÈVE %1.txt").arg(i);
+    }
+    OperationDossiers op;
+    const qint64 avant = nombreListages();
+    int trouves = 0;
+    for (const QString& q : std::as_const(questions)) {
+        const QString r = resoutNom(e, q);
+        ASSERT_EQ(r, attendu(q)) << q.toStdString();
+        trouves += r != e + q || noms.contains(q);
+    }
+    EXPECT_EQ(nombreListages() - avant, 1);
+    EXPECT_GT(trouves, 2500);   // 6 places in 7 have a name, in one case or another
+}
+
 TEST(Ecritures, LesDonneesSontSynchroniseesLeBrouillonJamais)
 {
     DossierTest d(false);
