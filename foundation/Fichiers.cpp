@@ -391,12 +391,7 @@ struct Listage {
 
     static size_t hache(std::string_view v)
     {
-        quint64 h = 14695981039346656037ull;   // FNV-1a
-        for (const char c : v) {
-            h ^= static_cast<unsigned char>(c);
-            h *= 1099511628211ull;
-        }
-        return static_cast<size_t>(h ^ (h >> 29));
+        return qHash(QByteArrayView(v.data(), static_cast<qsizetype>(v.size())));
     }
 
     QString cherche(const QString& n)
