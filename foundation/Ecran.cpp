@@ -20,11 +20,29 @@ bool aUnCadre(const QWidget* w)
     return !(w->windowFlags() & Qt::FramelessWindowHint);
 }
 
+// No window manager draws a border or a title bar this thick: a frame
+// beyond it is not one (see cadreReel).
+constexpr int kCadreMaximal = 100;
+
+// The frame the window system reports around `w`, or a null one while it
+// does not know it. Until the window manager has framed the window, some
+// window systems report no frame and others one measured from the screen's
+// corner (margins of hundreds of pixels, some negative), which would place
+// the window far from where it is meant to be: such a frame is not taken.
 QMargins cadreReel(const QWidget* w)
 {
-    const QRect g = w->geometry();
-    const QRect f = w->frameGeometry();
-    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    QMargins m;
+    if (const QWindow* fenetre = w->windowHandle()) {
+        m = fenetre->frameMargins();
+    } else {
+        const QRect g = w->geometry();
+        const QRect f = w->frameGeometry();
+        m = QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    }
+    for (int c : {m.left(), m.top(), m.right(), m.bottom()})
+        if (c < 0 || c > kCadreMaximal)
+            return QMargins();
+    return m;
 }
 
 bool concerne(const QWidget* w)
@@ -87,6 +105,11 @@ protected:
 };
 
 } // namespace
+
+bool CadreConnu(const QWidget* w)
+{
+    return !aUnCadre(w) || !cadreReel(w).isNull();
+}
 
 QMargins CadreFenetre(const QWidget* w)
 {

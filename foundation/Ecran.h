@@ -20,6 +20,9 @@ void InstalleGardeEcran();
 // framed, before that the one of another framed window of the program, else a
 // usual title bar and border.
 QMargins CadreFenetre(const QWidget* w);
+// Whether CadreFenetre(w) is w's own frame as the window manager drew it
+// (always so for a window without a frame).
+bool CadreConnu(const QWidget* w);
 
 // Where a window of client size `taille` with frame `cadre` goes inside
 // `disponible`: its position (client's top-left) and its size, shrunk to fit

@@ -89,10 +89,23 @@ void frmSplash::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     // Centred on the screen, frame included, not on the window behind it
-    // (the sign-in window is not on the screen yet at start-up). Again once
-    // the window manager has framed it.
+    // (the sign-in window is not on the screen yet at start-up). Again until
+    // the window manager has framed it: it may place the window itself when
+    // it frames it, and the frame is only known then (later on a busy
+    // computer); a second and a half at most, not to take the box back from
+    // someone who moves it.
     CentreDansEcran(this);
-    QTimer::singleShot(150, this, [this] { CentreDansEcran(this); });
+    auto* recentre = new QTimer(this);
+    recentre->setInterval(100);
+    connect(recentre, &QTimer::timeout, this, [this, recentre, essais = 0]() mutable {
+        const bool cadre = CadreConnu(this);
+        CentreDansEcran(this);
+        if (cadre || ++essais >= 15) {
+            recentre->stop();
+            recentre->deleteLater();
+        }
+    });
+    recentre->start();
     timUnload_->start(delai_);
 }
 
