@@ -92,15 +92,15 @@ void frmSplash::showEvent(QShowEvent* e)
     // (the sign-in window is not on the screen yet at start-up). Again until
     // the window manager has framed it: it may place the window itself when
     // it frames it, and the frame is only known then (later on a busy
-    // computer); a second and a half at most, not to take the box back from
-    // someone who moves it.
+    // computer), three seconds at most. Nobody can have moved the box before
+    // it has its title bar, and once it has, one more centring ends this.
     CentreDansEcran(this);
     auto* recentre = new QTimer(this);
     recentre->setInterval(100);
     connect(recentre, &QTimer::timeout, this, [this, recentre, essais = 0]() mutable {
         const bool cadre = CadreConnu(this);
         CentreDansEcran(this);
-        if (cadre || ++essais >= 15) {
+        if (cadre || ++essais >= 30) {
             recentre->stop();
             recentre->deleteLater();
         }
