@@ -31,14 +31,10 @@ constexpr int kCadreMaximal = 100;
 // the window far from where it is meant to be: such a frame is not taken.
 QMargins cadreReel(const QWidget* w)
 {
-    QMargins m;
-    if (const QWindow* fenetre = w->windowHandle()) {
-        m = fenetre->frameMargins();
-    } else {
-        const QRect g = w->geometry();
-        const QRect f = w->frameGeometry();
-        m = QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
-    }
+    const QWindow* fenetre = w->windowHandle();
+    if (!fenetre)
+        return QMargins();   // not shown yet: nothing framed it
+    const QMargins m = fenetre->frameMargins();
     for (int c : {m.left(), m.top(), m.right(), m.bottom()})
         if (c < 0 || c > kCadreMaximal)
             return QMargins();
