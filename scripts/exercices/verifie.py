@@ -17,8 +17,16 @@ ICI = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # keep the source folder free of __pycache__
 sys.path.insert(0, ICI)
 from normalise import normalise_texte, cle_tri  # noqa: E402
+import indices  # noqa: E402
 
 RACINE = os.path.abspath(os.path.join(ICI, "..", ".."))
+IMAGES = os.path.join(ICI, "images")
+
+# A pupil who always picks the longest answer must not do better than one who picks at
+# random among three: the right answer may be the only longest one in at most 34 % of
+# a questionnaire's questions (a third, with the rounding of 3 questions out of 9 or 13
+# out of 39 allowed).
+PART_PLUS_LONGUE = 0.34
 
 CHAMPS_LIVRE = ["otitre", "oauteur", "oediteur", "oisbn", "odescriptif", "oimage",
                 "ocommentaires", "qdate", "qauteur", "qmel", "qcorrections",
@@ -30,6 +38,12 @@ EXTENSIONS_IMAGES = (".bmp", ".jpg", ".gif")
 
 # Longest comfortable texts, by level: (question, answer, comment).
 LONGUEURS = {"petits": (110, 50, 120), "moyens": (140, 70, 150), "grands": (170, 80, 180)}
+
+
+def affiche(chemin):
+    """A path as a reviewer opens it: from the project's root when it is inside."""
+    chemin = os.path.abspath(chemin)
+    return os.path.relpath(chemin, RACINE) if chemin.startswith(RACINE + os.sep) else chemin
 
 
 def niveau_lecteurs(niveau):
@@ -51,13 +65,21 @@ def trouve(dossier, nom):
     return None
 
 
-def verifie_dossier(dossier):
+def verifie_dossier(dossier, images=None):
+    """Checks one folder; the drawings of its pictures are looked for in
+    images/<folder>/ (or under `images` when given). Returns the number of faults."""
     fautes = []
+    numeros = {}
 
     def faute(message):
         fautes.append(message)
 
     nom_dossier = os.path.basename(os.path.normpath(dossier))
+    dossier_affiche = affiche(os.path.join(dossier, "questions.txt"))
+
+    def ou(cle):
+        """File and line of a key, as a reviewer opens it."""
+        return f"{dossier_affiche}:{numeros.get(cle, 0)}"
     if not re.fullmatch(r"oka6_[0-9A-F]{4}", nom_dossier):
         faute(f"nom de dossier {nom_dossier} : il faut oka6_ et quatre chiffres hexadécimaux majuscules")
     chemin = os.path.join(dossier, "questions.txt")
@@ -90,6 +112,7 @@ def verifie_dossier(dossier):
         if m.group("qq") and (int(m.group("qc")) > 24 or int(m.group("qq")) > 9):
             faute(f"ligne {i} : chapitre ou question hors limites")
         cle, valeur = m.group(0), ligne[m.end():]
+        numeros[cle] = i
         if cle in champs:
             faute(f"clé en double {cle}")
         champs[cle] = valeur
@@ -173,6 +196,8 @@ def verifie_dossier(dossier):
     nb_questions = 0
     places_justes = [0] * 5
     juste_plus_longue = 0
+    cas_plus_longue = []
+    lues = []  # (chapter, question key, question, right answers, wrong answers)
     for c in range(25):
         cc = f"{c:02d}"
         if not existe[c]:
@@ -190,7 +215,9 @@ def verifie_dossier(dossier):
         nq = sum(qex)
         if nq != (qex.index(False) if False in qex else 10):
             faute(f"chapitre {cc} : questions numérotées avec un trou")
-        if not 4 <= nq <= 10:
+        if nq == 0:
+            faute(f"{ou('[' + cc + '__titre]')} : le chapitre {cc} n'a aucune question : sa lecture n'est pas vérifiée")
+        elif not 4 <= nq <= 10:
             faute(f"chapitre {cc} : {nq} questions (4 à 10)")
         nb_questions += nq
         for q in range(10):
@@ -233,6 +260,10 @@ def verifie_dossier(dossier):
             if any(d == "j" and t and len(t) == max(longueurs) and longueurs.count(len(t)) == 1
                    for d, t in reponses):
                 juste_plus_longue += 1
+                cas_plus_longue.append(base + "q]")
+            lues.append((cc, base + "q]", lit(base + "q]"),
+                         [t for d, t in reponses if d == "j" and t],
+                         [t for d, t in reponses if d == "" and t]))
             textes = [t.lower() for _, t in reponses if t]
             if len(set(textes)) != len(textes):
                 faute(f"{base}] : deux réponses identiques")
@@ -241,14 +272,19 @@ def verifie_dossier(dossier):
     for n in restes:
         faute(f"fichier {n} présent mais nommé par aucun champ (il serait mis dans l'archive)")
 
-    if nb_questions and juste_plus_longue > nb_questions * 0.5:
-        faute(f"la réponse juste est la plus longue dans {juste_plus_longue} questions sur {nb_questions} : "
-              "un élève pourrait deviner sans lire")
+    if nb_questions and juste_plus_longue > nb_questions * PART_PLUS_LONGUE:
+        faute(f"la réponse juste est la plus longue dans {juste_plus_longue} questions sur {nb_questions} "
+              f"({100 * juste_plus_longue // nb_questions} %, {int(100 * PART_PLUS_LONGUE)} % au plus) : "
+              "un élève qui prend toujours la plus longue passerait sans lire")
+        for cle in cas_plus_longue:
+            print(f"{ou(cle)} : la réponse juste est la plus longue : {lit(cle)}")
+
+    fautes_indices(nom_dossier, lit, ou, lues, images or IMAGES, faute)
     if nb_questions and max(places_justes) > 0.45 * sum(places_justes):
         faute(f"réponses justes mal réparties entre les places 1 à 5 : {places_justes}")
 
     for message in fautes:
-        print(f"{nom_dossier}: {message}")
+        print(message if message.startswith(dossier_affiche) else f"{nom_dossier}: {message}")
     print(f"{nom_dossier}: « {lit('[____otitre]')} », niveau {niveau}, {nb_chapitres} chapitres, "
           f"{nb_questions} questions, {len(lignes)} lignes, justes aux places 1-5 : {places_justes}, "
           f"juste la plus longue : {juste_plus_longue} : "
@@ -256,14 +292,52 @@ def verifie_dossier(dossier):
     return len(fautes)
 
 
+def fautes_indices(nom_dossier, lit, ou, lues, images, faute):
+    """Right answers that the back cover, the cover, a chapter's title or its start
+    picture give away (see indices.py for the rule)."""
+    dessins = os.path.join(images, nom_dossier)
+
+    def dessin(nom):
+        chemin = os.path.join(dessins, os.path.splitext(nom)[0] + ".svg")
+        return affiche(chemin), indices.textes_svg(chemin)
+
+    communes = []  # (where, text): seen before every chapter
+    descriptif = lit("[____odescriptif]")
+    for n, ligne in enumerate(descriptif.split("|"), 1):
+        if ligne:
+            communes.append((f"{ou('[____odescriptif]')} (quatrième de couverture, ligne {n})", ligne))
+    if lit("[____oimage]"):
+        chemin, textes = dessin(lit("[____oimage]"))
+        communes += [(f"{chemin}:{l} (couverture)", t) for l, t in textes]
+    for cc, cle, question, justes, fausses in lues:
+        sources = list(communes)
+        titre = lit(f"[{cc}__titre]")
+        if titre:
+            sources.append((f"{ou(f'[{cc}__titre]')} (titre du chapitre)", titre))
+        debut = lit(f"[{cc}__imagedebut]")
+        if debut:
+            chemin, textes = dessin(debut)
+            sources += [(f"{chemin}:{l} (image de début)", t) for l, t in textes]
+        for ou_source, texte in sources:
+            for juste in indices.donne_reponse(question, justes, fausses, texte):
+                mots = ", ".join(indices.mots_communs(juste, question, texte))
+                faute(f"{ou(cle)} : la réponse juste «{juste}» se lit dans {ou_source} : «{texte}» "
+                      f"(mots : {mots})")
+
+
 def main(arguments):
+    images = None
+    if "--images" in arguments:
+        i = arguments.index("--images")
+        images = arguments[i + 1]
+        arguments = arguments[:i] + arguments[i + 2:]
     if arguments:
         dossiers = arguments
     else:
         base = os.path.join(RACINE, "data", "exercices")
         dossiers = [os.path.join(base, n) for n in sorted(os.listdir(base))
                     if os.path.isdir(os.path.join(base, n))]
-    total = sum(verifie_dossier(d) for d in dossiers)
+    total = sum(verifie_dossier(d, images) for d in dossiers)
     return 1 if total else 0
 
 
