@@ -15,14 +15,8 @@ LIVRE = Livre(
     editeur="Hachette, 1856 (Contes d'Andersen, traduits du danois par D. Soldi)",
     isbn="Texte du domaine public : toute traduction complète des contes convient",
     descriptif=[
-        "Une petite fille qui vend des allumettes, pieds nus dans la neige, le dernier soir de l'année.",
-        "Un caneton si gris et si laid que tout le monde le chasse.",
-        "Une petite sirène qui donne sa voix pour avoir des jambes.",
-        "Un empereur qui se promène devant tout son peuple avec des habits que personne ne voit.",
-        "Un soldat de plomb à une seule jambe, amoureux d'une danseuse de papier.",
-        "Une fille pas plus grande qu'un pouce, née dans une fleur.",
-        "",
-        "Six contes de Hans Christian Andersen, le grand conteur danois, parfois drôles, souvent tristes, toujours merveilleux.",
+        "Six contes de Hans Christian Andersen, le grand conteur danois : "
+        "parfois drôles, souvent tristes, toujours merveilleux.",
     ],
     image="Couverture.jpg",
     commentaires=[
@@ -44,7 +38,7 @@ LIVRE = Livre(
     niveau="CE2-CM1",
     chapitres=[
         Chapitre(
-            "La Petite Fille aux allumettes", "Tout le conte", imagedebut="Allumettes.jpg",
+            "La Petite Fille aux allumettes", "Tout le conte", imagefin="Allumettes.jpg",
             questions=[
                 Q("Quel soir se passe l'histoire ?",
                   "+ Le dernier soir de l'année // Oui : il fait très froid et il neige.",
@@ -57,7 +51,7 @@ LIVRE = Livre(
                   "- Elle les a vendus pour manger",
                   "- Elle les a laissés chez elle pour ne pas les abîmer"),
                 Q("Pourquoi n'ose-t-elle pas rentrer chez elle ?",
-                  "+ Elle n'a vendu aucune allumette // Oui : son père la battrait.",
+                  "+ Elle n'a rien vendu de la journée // Oui : pas une allumette, et son père la battrait.",
                   "- Elle a perdu le chemin",
                   "- Sa maison a brûlé pendant la nuit",
                   "- Elle attend sa grand-mère"),
@@ -83,7 +77,7 @@ LIVRE = Livre(
                   "- Rentrée chez son père"),
             ]),
         Chapitre(
-            "Le Vilain Petit Canard", "Tout le conte", imagedebut="Canard.jpg",
+            "Le Vilain Petit Canard", "Tout le conte", imagefin="Canard.jpg",
             questions=[
                 Q("Qu'a de particulier le dernier œuf de la cane ?",
                   "+ Il est plus gros que les autres // Oui : et il met plus longtemps à éclore.",
@@ -117,7 +111,7 @@ LIVRE = Livre(
                   "- Qu'il est devenu une oie"),
             ]),
         Chapitre(
-            "La Petite Sirène", "Tout le conte", imagedebut="Sirene.jpg",
+            "La Petite Sirène", "Tout le conte", imagefin="Sirene.jpg",
             questions=[
                 Q("À quel âge les sirènes ont-elles le droit de monter à la surface de la mer ?",
                   "- Cinq ans",
@@ -164,11 +158,11 @@ LIVRE = Livre(
         Chapitre(
             "Les Habits neufs de l'empereur", "Tout le conte",
             questions=[
-                Q("Qu'est-ce que l'empereur aime plus que tout ?",
-                  "+ Les habits neufs // Oui : il a un habit pour chaque heure de la journée.",
-                  "- La guerre",
-                  "- Les bons repas",
-                  "- La chasse au cerf"),
+                Q("Où l'empereur passe-t-il le plus clair de son temps ?",
+                  "+ Dans sa garde-robe // Oui : on le dit de lui comme on dit d'un roi qu'il est au conseil.",
+                  "- Au conseil, avec ses ministres",
+                  "- À la chasse, dans ses forêts",
+                  "- Avec ses soldats, à la caserne"),
                 Q("Que prétendent les deux escrocs à propos de leur étoffe ?",
                   "+ Les sots ne peuvent pas la voir // Oui : ni ceux qui ne méritent pas leur place.",
                   "- Elle ne s'use jamais",
@@ -196,7 +190,7 @@ LIVRE = Livre(
                   "- Il se met à rire"),
             ]),
         Chapitre(
-            "Le Stoïque Soldat de plomb", "Tout le conte", imagedebut="Soldat.jpg",
+            "Le Stoïque Soldat de plomb", "Tout le conte", imagefin="Soldat.jpg",
             questions=[
                 Q("Pourquoi le soldat de plomb n'a-t-il qu'une jambe ?",
                   "+ Il n'y avait plus assez de plomb // Oui : il a été fondu le dernier.",
@@ -225,9 +219,9 @@ LIVRE = Livre(
                   "- Dans une boutique de jouets de la ville"),
                 Q("Que reste-t-il du soldat à la fin, dans le poêle ?",
                   "+ Un petit cœur de plomb // Oui : et de la danseuse, seulement sa paillette, toute noire.",
-                  "- Son fusil",
+                  "- Son fusil de plomb",
                   "- Sa jambe",
-                  "- Son petit fusil de plomb"),
+                  "- Une paillette toute noire // Non : la paillette, c'est ce qui reste de la danseuse."),
             ]),
         Chapitre(
             "Poucette", "Tout le conte", imagefin="Poucette.jpg",

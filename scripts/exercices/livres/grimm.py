@@ -118,7 +118,7 @@ LIVRE = Livre(
             "Blanche-Neige", "Tout le conte", imagefin="Miroir.jpg",
             questions=[
                 Q("Que répond un jour le miroir à la reine ?",
-                  "+ Qu'il y a plus belle qu'elle // Oui : Blanche-Neige, et la reine devient jaune et verte de jalousie.",
+                  "+ Qu'il y a plus belle qu'elle // Oui : c'est Blanche-Neige. La reine en devient jaune et verte de jalousie.",
                   "- Que la reine est la plus belle de toutes",
                   "- Que le roi va revenir",
                   "- Qu'il va se briser"),
