@@ -10,8 +10,9 @@ distinctive words than it holds of any wrong answer's:
   articles removed ("l'", "d'", "qu'"...), words of fewer than three letters, the
   stop-words and the most general adjectives and nouns below dropped, each cut to a simple French stem (plural, feminine and
   common verb and noun endings removed: "bottes", "botté" -> "bott");
-- its distinctive words are those that the question itself does not hold (a word the
-  question already says tells nothing);
+- its distinctive words are those that neither the question nor the book's title and
+  author hold (a word the question already says, or the name of the book's hero that
+  every pupil knows from the title, tells nothing);
 - a right answer is given away by a text when at least one of its distinctive words
   stands in the text and every wrong answer of the question has fewer of its own
   distinctive words there. Possible answers are neither right nor wrong and are left
@@ -96,10 +97,11 @@ def textes_svg(chemin):
     return [(lignes[i] if i < len(lignes) else 0, t) for i, t in enumerate(resultat)]
 
 
-def donne_reponse(question, justes, fausses, source):
-    """The right answers that `source` (a text) gives away, as in the module comment."""
+def donne_reponse(question, justes, fausses, source, connus=""):
+    """The right answers that `source` (a text) gives away, as in the module comment;
+    `connus` is what every pupil knows beforehand (the book's title and author)."""
     dans_source = mots(source)
-    vus_question = mots(question)
+    vus_question = mots(question) | mots(connus)
 
     def touches(reponse):
         return len((mots(reponse) - vus_question) & dans_source)
@@ -108,5 +110,5 @@ def donne_reponse(question, justes, fausses, source):
     return [j for j in justes if touches(j) > 0 and touches(j) > plafond]
 
 
-def mots_communs(reponse, question, source):
-    return sorted((mots(reponse) - mots(question)) & mots(source))
+def mots_communs(reponse, question, source, connus=""):
+    return sorted((mots(reponse) - mots(question) - mots(connus)) & mots(source))

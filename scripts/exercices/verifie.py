@@ -302,6 +302,7 @@ def fautes_indices(nom_dossier, lit, ou, lues, images, faute):
         return affiche(chemin), indices.textes_svg(chemin)
 
     communes = []  # (where, text): seen before every chapter
+    connus = lit("[____otitre]") + " " + lit("[____oauteur]")
     descriptif = lit("[____odescriptif]")
     for n, ligne in enumerate(descriptif.split("|"), 1):
         if ligne:
@@ -319,8 +320,8 @@ def fautes_indices(nom_dossier, lit, ou, lues, images, faute):
             chemin, textes = dessin(debut)
             sources += [(f"{chemin}:{l} (image de début)", t) for l, t in textes]
         for ou_source, texte in sources:
-            for juste in indices.donne_reponse(question, justes, fausses, texte):
-                mots = ", ".join(indices.mots_communs(juste, question, texte))
+            for juste in indices.donne_reponse(question, justes, fausses, texte, connus):
+                mots = ", ".join(indices.mots_communs(juste, question, texte, connus))
                 faute(f"{ou(cle)} : la réponse juste «{juste}» se lit dans {ou_source} : «{texte}» "
                       f"(mots : {mots})")
 

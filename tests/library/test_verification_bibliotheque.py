@@ -114,6 +114,10 @@ def cas():
             c.questions[0].texte = c.questions[0].texte.replace(" ?", ", des navets ?")
         l.descriptif.append("On parle de navets.")
 
+    def titre_du_livre(l):
+        l.titre = "Les navets du village"
+        l.descriptif.append("On y parle de navets.")
+
     def neuf_longues(l):
         for c in range(3):
             for q in range(3):
@@ -136,6 +140,7 @@ def cas():
         ("image de fin : vue après la dernière question", fin, "", []),
         ("mot des justes et des fausses", partage, "", []),
         ("mot déjà dans la question", question, "", []),
+        ("mot du titre du livre, que tout élève connaît", titre_du_livre, "", []),
         ("la plus longue 9 fois sur 24", neuf_longues, "",
          [(None, "la plus longue dans 9 questions sur 24")]),
         ("la plus longue 8 fois sur 24", huit_longues, "", []),
