@@ -6,14 +6,11 @@ LIVRE = Livre(
     dossier="oka6_2B02",
     titre="Lettres de mon moulin",
     auteur="Alphonse Daudet",
-    editeur="J. Hetzel, 1869 (première édition en livre)",
+    editeur="J. Hetzel, 1869 ; édition augmentée, A. Lemerre, 1879",
     isbn="Texte du domaine public : toute édition complète ou de classe convient",
     descriptif=[
-        "Un écrivain quitte Paris pour un vieux moulin à vent de Provence, au milieu des pins, "
-        "des lapins et d'un hibou qui a l'air de réfléchir.",
-        "De là, il écrit à ses amis et raconte les histoires de son pays : un meunier qui garde un secret, "
-        "une petite chèvre qui rêve de la montagne, un berger qui parle des étoiles, "
-        "une mule qui garde son coup de sabot pendant sept ans, un curé, un moine et un chapelain bien gourmand…",
+        "Un écrivain quitte Paris pour un vieux moulin de Provence. De là, il écrit à ses amis "
+        "et leur raconte les histoires de son pays.",
         "",
         "Des contes pleins de soleil, drôles et parfois tristes.",
     ],
@@ -37,7 +34,7 @@ LIVRE = Livre(
     chapitres=[
         Chapitre(
             "Le secret de maître Cornille", "Installation et Le secret de maître Cornille",
-            imagedebut="Moulin.jpg",
+            imagefin="Moulin.jpg",
             questions=[
                 Q("Qui habitait le moulin avant l'arrivée de l'écrivain ?",
                   "+ Des lapins et un vieux hibou // Oui : le moulin était fermé depuis vingt ans.",
@@ -81,7 +78,7 @@ LIVRE = Livre(
                   "- Il chasse maître Cornille du pays"),
             ]),
         Chapitre(
-            "La chèvre de monsieur Seguin", "La chèvre de M. Seguin", imagedebut="Chevre.jpg",
+            "La chèvre de monsieur Seguin", "La chèvre de M. Seguin", imagefin="Chevre.jpg",
             questions=[
                 Q("À qui l'écrivain adresse-t-il cette lettre ?",
                   "+ À Pierre Gringoire, un poète // Oui : un poète de Paris qui refuse une bonne place dans un journal.",
@@ -126,7 +123,7 @@ LIVRE = Livre(
                   "- Le chamois la défend contre le loup"),
             ]),
         Chapitre(
-            "Les étoiles", "Les étoiles (récit d'un berger provençal)", imagedebut="Etoiles.jpg",
+            "Les étoiles", "Les étoiles (récit d'un berger provençal)", imagefin="Etoiles.jpg",
             questions=[
                 Q("Où le berger garde-t-il ses bêtes ?",
                   "+ Sur le Luberon // Oui : il y reste des semaines seul avec son chien Labri.",
@@ -151,7 +148,7 @@ LIVRE = Livre(
                 Q("Que lui raconte le berger pendant la nuit ?",
                   "+ Le nom des étoiles // Oui : le Chemin de saint Jacques, le Char des âmes, les Trois Rois…",
                   "- Des histoires de loups",
-                  "- La vie des gens de Paris",
+                  "- Que les étoiles annoncent la pluie",
                   "- L'histoire de sa famille"),
                 Q("Quelle est, pour le berger, la plus belle des étoiles ?",
                   "+ Maguelonne, l'étoile du berger // Oui : elle court après Pierre de Provence et l'épouse tous les sept ans.",
@@ -165,7 +162,7 @@ LIVRE = Livre(
                   "- Ils se disputent et elle part"),
             ]),
         Chapitre(
-            "La mule du pape", "La mule du pape", imagedebut="Mule.jpg",
+            "La mule du pape", "La mule du pape", imagefin="Mule.jpg",
             questions=[
                 Q("Dans quelle ville se passe cette histoire ?",
                   "+ Avignon // Oui : au temps où les papes habitaient Avignon.",
@@ -175,7 +172,7 @@ LIVRE = Livre(
                 Q("Qu'aime le plus le bon pape Boniface ?",
                   "+ Sa vigne et sa mule // Oui : il va voir sa vigne chaque dimanche, monté sur sa mule.",
                   "- La chasse et la pêche",
-                  "- L'or et les bijoux",
+                  "- Sa mule et ses bijoux d'or",
                   "- Les longues messes"),
                 Q("Que fait Tistet Védène du bol de vin sucré préparé pour la mule ?",
                   "+ Il le boit avec ses camarades // Oui : la mule le sent mais n'en boit pas une goutte.",
@@ -239,7 +236,7 @@ LIVRE = Livre(
                   "- Chasser les pécheurs"),
                 Q("Pourquoi garde-t-il un jour entier, le samedi, pour le meunier ?",
                   "+ Il a beaucoup de péchés // Oui : «ce n'est pas trop d'un jour pour lui tout seul !»",
-                  "~ Il travaille toute la semaine // Peut-être, mais le curé pense surtout à ses nombreux péchés.",
+                  "- Il habite loin du village",
                   "- C'est son meilleur ami",
                   "- Il est très vieux"),
                 Q("Qui a raconté d'abord ce conte, avant Daudet ?",
@@ -319,7 +316,7 @@ LIVRE = Livre(
                 Q("Quelle est sa punition après sa mort ?",
                   "+ Dire trois cents messes de Noël // Oui, dans sa chapelle, devant tous ceux qui ont péché avec lui.",
                   "- Ne plus jamais manger de dinde",
-                  "- Garder les moutons pendant cent ans",
+                  "- Dire trois messes chaque nuit pendant cent ans",
                   "- Aucune : il va droit au paradis"),
                 Q("Où se trouve le château de Trinquelague ?",
                   "+ Sur le mont Ventoux // Oui : on dit qu'on y voit encore des lumières la nuit de Noël.",
