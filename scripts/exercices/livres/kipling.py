@@ -15,13 +15,11 @@ LIVRE = Livre(
     editeur="Mercure de France, 1899 (traduction de Louis Fabulet et Robert d'Humières)",
     isbn="Texte du domaine public : toute édition complète de cette traduction convient",
     descriptif=[
-        "Un soir, dans les collines de Seeonee, un petit d'homme tout nu entre dans la caverne d'une famille de loups. "
-        "Mère Louve l'appelle Mowgli, la Grenouille.",
-        "Élevé par les loups, instruit par Baloo l'ours, protégé par Bagheera la panthère noire, Mowgli apprend la Loi de la Jungle. "
-        "Mais le tigre Shere Khan n'a pas renoncé à sa proie…",
+        "Six histoires de la jungle de l'Inde et des mers du Nord, où les bêtes parlent "
+        "et vivent selon leur loi.",
         "",
-        "Et aussi un phoque blanc qui cherche une île où les hommes ne viennent pas, une mangouste courageuse "
-        "et un petit garçon qui a vu la danse des éléphants.",
+        "Rudyard Kipling les a écrites il y a plus de cent trente ans ; on les lit ici dans "
+        "la traduction de Louis Fabulet et Robert d'Humières.",
     ],
     image="Couverture.jpg",
     commentaires=[
@@ -43,7 +41,7 @@ LIVRE = Livre(
     niveau="CM1-CM2",
     chapitres=[
         Chapitre(
-            "Les Frères de Mowgli", "Première histoire", imagedebut="Rocher.jpg",
+            "Les Frères de Mowgli", "Première histoire", imagefin="Rocher.jpg",
             questions=[
                 Q("Pourquoi les loups méprisent-ils Tabaqui ?",
                   "+ C'est un chacal qui vit de restes // Oui : il fouille les tas d'ordures et colporte des histoires.",
@@ -82,7 +80,7 @@ LIVRE = Livre(
                   "- Il part avec Bagheera vers la mer"),
             ]),
         Chapitre(
-            "La Chasse de Kaa", "Deuxième histoire", imagedebut="Kaa.jpg",
+            "La Chasse de Kaa", "Deuxième histoire", imagefin="Kaa.jpg",
             questions=[
                 Q("Quels «Maîtres Mots» Baloo apprend-il à Mowgli ?",
                   "+ «Nous sommes du même sang» // Oui : «…vous et moi» ; ils protègent celui qui les dit, chez chaque peuple de la Jungle.",
@@ -159,7 +157,7 @@ LIVRE = Livre(
             questions=[
                 Q("Qu'a de particulier Kotick ?",
                   "+ Il est tout blanc // Oui : alors que les autres phoques sont gris ou bruns.",
-                  "- Il n'a qu'une nageoire",
+                  "- Il a un collier de poils blancs",
                   "- Il sait parler aux hommes",
                   "- Il est le plus petit du troupeau"),
                 Q("Que découvre Kotick en suivant les hommes sur la plage ?",
@@ -184,7 +182,7 @@ LIVRE = Livre(
                   "- Rien : ils le suivent tout de suite"),
             ]),
         Chapitre(
-            "Rikki-tikki-tavi", "Cinquième histoire", imagedebut="Mangouste.jpg",
+            "Rikki-tikki-tavi", "Cinquième histoire", imagefin="Mangouste.jpg",
             questions=[
                 Q("Qu'est-ce que Rikki-tikki-tavi ?",
                   "+ Une mangouste // Oui : un petit animal au poil dressé, qui chasse les serpents.",
@@ -227,7 +225,7 @@ LIVRE = Livre(
                   "- Un chasseur blanc"),
                 Q("Quel est le métier de la famille de Toomaï ?",
                   "+ Cornac, conducteur d'éléphants // Oui : de père en fils, depuis longtemps.",
-                  "- Chasseur de tigres",
+                  "- Chasseur d'éléphants sauvages",
                   "- Marchand d'ivoire",
                   "- Paysan dans la plaine"),
                 Q("Que dit Petersen Sahib, le chef des chasseurs d'éléphants ?",
@@ -236,15 +234,15 @@ LIVRE = Livre(
                   "- Toomaï doit aller à l'école",
                   "- Kala Nag est trop vieux pour travailler"),
                 Q("Que se passe-t-il la nuit suivante ?",
-                  "+ Toomaï voit la danse des éléphants // Oui : Kala Nag l'emmène dans une clairière, au cœur de la forêt.",
+                  "+ Il voit la danse des éléphants // Oui : Kala Nag l'emmène dans une clairière, au cœur de la forêt.",
                   "- Toomaï s'enfuit seul dans la forêt",
                   "- Un tigre attaque le camp pendant la nuit",
                   "- Les éléphants s'échappent tous"),
-                Q("Quel nom donne-t-on à Toomaï à la fin ?",
-                  "+ Toomaï des Éléphants // Oui : le nom de son arrière-grand-père, et un grand honneur.",
-                  "- Toomaï le Menteur",
-                  "- Petit Petersen Sahib",
-                  "- Le Roi de la Jungle"),
+                Q("Que trouvent les chasseurs dans la clairière, le lendemain ?",
+                  "+ La terre piétinée par la danse // Oui : durcie comme un sol battu ; Toomaï n'a pas rêvé.",
+                  "- Des défenses d'ivoire cassées",
+                  "- Les traces d'un grand tigre",
+                  "- Des arbres arrachés par la tempête"),
             ]),
     ],
 )
