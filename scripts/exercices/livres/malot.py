@@ -13,12 +13,9 @@ LIVRE = Livre(
     editeur="E. Dentu, 1878 (puis J. Hetzel, édition illustrée)",
     isbn="Texte du domaine public : toute édition intégrale convient",
     descriptif=[
-        "Rémi a huit ans. Il vit heureux au village de Chavanon avec celle qu'il croit sa mère, "
-        "la bonne mère Barberin.",
-        "Un jour, il apprend qu'il est un enfant trouvé. Le mari de mère Barberin le loue à un vieux musicien "
-        "ambulant, le signor Vitalis, qui voyage avec trois chiens et un singe.",
-        "Sur les routes de France, puis jusqu'à Londres, Rémi va apprendre à lire, à chanter, à jouer de la harpe, "
-        "à avoir froid et faim… et à trouver des amis. Retrouvera-t-il un jour sa famille ?",
+        "Rémi a huit ans et vit dans un petit village de France, quand sa vie bascule.",
+        "Sur les routes et jusqu'à Londres, il va connaître la misère, le travail… et l'amitié. "
+        "Retrouvera-t-il un jour les siens ?",
     ],
     image="Couverture.jpg",
     commentaires=[
@@ -31,7 +28,7 @@ LIVRE = Livre(
     qmel="Questionnaires@norvelia.fr",
     qcorrections=["2026-12-19 : première version du questionnaire et du guide de lecture."],
     qcommentaires=[
-        "Le roman a deux parties ; le questionnaire les suit en sept lectures.",
+        "Le roman a deux parties ; le questionnaire les suit en huit lectures.",
         "Les éditions abrégées coupent certains épisodes : il faut lire le texte intégral.",
         "Une question attend deux réponses : le nombre de réponses attendues s'affiche.",
         "Le guide de lecture (Guide_de_lecture.rtf) se lit avec tout traitement de texte.",
@@ -66,7 +63,7 @@ LIVRE = Livre(
                   "- À Paris, pour travailler avec lui"),
                 Q("Qui emmène finalement Rémi ?",
                   "+ Un vieux musicien, le signor Vitalis // Oui : Barberin le lui cède contre de l'argent, au cabaret du village.",
-                  "- Un marchand de chevaux",
+                  "- Un riche marchand de bestiaux d'Ussel",
                   "- Le curé du village",
                   "- Une dame anglaise"),
                 Q("Quels animaux voyagent avec Vitalis ?",
@@ -100,17 +97,17 @@ LIVRE = Livre(
                   "- De la flûte"),
                 Q("Qui est le «géant chaussé de bottes de sept lieues» ?",
                   "+ Un berger des Landes monté sur des échasses // Oui : Rémi a d'abord très peur de lui.",
-                  "- Un ogre des contes",
+                  "- Un ogre sorti tout droit d'un conte de fées",
                   "- Un soldat à cheval",
                   "- Un géant de cirque"),
                 Q("Pourquoi Vitalis est-il mis en prison, à Toulouse ?",
                   "+ Il s'est disputé avec un agent de police // Oui : l'agent voulait que les chiens portent une muselière.",
                   "- Il a volé de l'argent",
-                  "- Il n'avait pas payé son auberge",
+                  "- Il n'avait pas payé sa chambre à l'auberge",
                   "- Il avait acheté Rémi"),
             ]),
         Chapitre(
-            "Le Cygne", "Première partie, chapitres 11 à 13", imagedebut="Cygne.jpg",
+            "Le Cygne", "Première partie, chapitres 11 à 13", imagefin="Cygne.jpg",
             questions=[
                 Q("Qu'est-ce que le Cygne ?",
                   "+ Un bateau de promenade, sur un canal // Oui : un bateau où l'on vit, qui glisse lentement sur le canal du Midi.",
@@ -139,12 +136,12 @@ LIVRE = Livre(
                   "- Il vend ses chiens"),
             ]),
         Chapitre(
-            "L'hiver", "Première partie, chapitres 14 à 17", imagedebut="Neige.jpg",
+            "L'hiver", "Première partie, chapitres 14 à 17", imagefin="Neige.jpg",
             questions=[
                 Q("Où Vitalis et Rémi s'abritent-ils pendant la tempête de neige ?",
                   "+ Dans une cabane, au milieu d'un bois // Oui : ils y font un feu et passent la nuit.",
                   "- Dans une église",
-                  "- Dans une grande auberge",
+                  "- Dans une grande auberge, au bord de la route",
                   "- Chez mère Barberin"),
                 Q("Qu'arrive-t-il pendant la nuit à Zerbino et à Dolce ?",
                   "+ Ils sont emportés par les loups // Oui : on ne retrouve que leurs traces dans la neige.",
@@ -168,7 +165,7 @@ LIVRE = Livre(
                   "- Bob"),
             ]),
         Chapitre(
-            "La famille Acquin", "Première partie, chapitres 18 à 21",
+            "Une nouvelle famille", "Première partie, chapitres 18 à 21",
             questions=[
                 Q("Comment finit Vitalis ?",
                   "+ Il meurt de froid une nuit d'hiver // Oui : tout près de Paris, épuisé et sans abri.",
@@ -193,13 +190,13 @@ LIVRE = Livre(
                 Q("Qu'apprend Rémi sur Vitalis après sa mort ?",
                   "+ C'était un chanteur autrefois célèbre // Oui : sous son vrai nom, Carlo Balzani.",
                   "- C'était un ancien voleur",
-                  "- C'était le vrai père de Rémi",
+                  "- C'était le vrai père de Rémi, en secret",
                   "- C'était un prince italien"),
                 Q("Quel malheur ruine le père Acquin ?",
                   "+ Un orage de grêle brise ses châssis de verre // Oui : toute la récolte de fleurs est perdue.",
                   "- Un incendie brûle sa maison",
                   "- Un voleur prend son argent",
-                  "- Une inondation noie le jardin"),
+                  "- Une inondation de la Bièvre noie tout le jardin"),
                 Q("Que devient le père Acquin, qui ne peut plus payer ses dettes ?",
                   "+ Il est mis en prison pour dettes // Oui : ses enfants sont alors dispersés dans leur famille.",
                   "- Il part en Amérique",
@@ -212,7 +209,7 @@ LIVRE = Livre(
                   "- D'aller vivre avec leur tante"),
             ]),
         Chapitre(
-            "Mattia et la mine", "Deuxième partie, chapitres 1 à 7", imagedebut="Mine.jpg",
+            "Deux musiciens sur la route", "Deuxième partie, chapitres 1 à 7", imagefin="Mine.jpg",
             questions=[
                 Q("Qui part sur les routes avec Rémi au début de la deuxième partie ?",
                   "+ Mattia, avec son violon // Oui : les deux garçons forment une troupe, avec Capi.",
@@ -242,7 +239,7 @@ LIVRE = Livre(
                   "- Un médecin de la ville"),
             ]),
         Chapitre(
-            "La vache et mère Barberin", "Deuxième partie, chapitres 8 à 12",
+            "Le retour au village", "Deuxième partie, chapitres 8 à 12",
             questions=[
                 Q("Quel cadeau Rémi et Mattia apportent-ils à mère Barberin ?",
                   "+ Une vache // Oui : pour remplacer celle que mère Barberin avait dû vendre autrefois.",
@@ -256,7 +253,7 @@ LIVRE = Livre(
                   "- Ils ne l'achètent pas : on la leur donne"),
                 Q("Pourquoi les garçons sont-ils arrêtés, un jour, avec leur vache ?",
                   "+ On les prend pour des voleurs de vache // Oui : deux enfants des routes avec une belle vache, cela semble louche.",
-                  "- Ils ont chanté sans permission",
+                  "- Ils ont joué de la musique sans permission",
                   "- La vache a mangé un champ de blé // Non : ce n'est pas la raison de leur arrestation.",
                   "- Ils ont perdu leur argent"),
                 Q("Qu'apprend Rémi chez mère Barberin ?",
