@@ -56,7 +56,13 @@ def replie(texte):
     return "".join(c for c in t if unicodedata.category(c) != "Mn")
 
 
+# Names whose final "s" is no plural: "Paris" is not "pari".
+INVARIABLES = {"paris", "londres", "arras", "reims", "calais", "tours", "nimes", "jadis"}
+
+
 def racine(mot):
+    if mot in INVARIABLES:
+        return mot
     if mot.endswith("eaux"):
         return mot[:-1]
     if mot.endswith("aux") and len(mot) > 5:

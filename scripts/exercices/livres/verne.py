@@ -10,12 +10,9 @@ LIVRE = Livre(
     editeur="Pierre-Jules Hetzel, 1873 (collection des Voyages extraordinaires)",
     isbn="Texte du domaine public : toute édition intégrale convient",
     descriptif=[
-        "Londres, 2 octobre 1872. Au Reform-Club, le très calme Phileas Fogg parie vingt mille livres "
-        "qu'il fera le tour de la Terre en quatre-vingts jours, pas un de plus.",
-        "Le soir même, il part avec son nouveau domestique, le Français Passepartout. "
-        "Paquebots, trains, éléphant, traîneau à voile : rien ne l'arrête.",
-        "Mais un policier, l'inspecteur Fix, le suit d'un bout à l'autre du monde, "
-        "persuadé qu'il poursuit un voleur…",
+        "Un gentleman de Londres, flegmatique et exact, fait un pari insensé "
+        "et se met en route le soir même avec son nouveau domestique.",
+        "Mais le temps presse, les obstacles s'accumulent… et quelqu'un le suit.",
     ],
     image="Couverture.jpg",
     commentaires=[
@@ -28,7 +25,7 @@ LIVRE = Livre(
     qmel="Questionnaires@norvelia.fr",
     qcorrections=["2026-12-18 : première version du questionnaire et du guide de lecture."],
     qcommentaires=[
-        "Les 37 chapitres du roman sont groupés en huit lectures de quatre ou cinq chapitres.",
+        "Les 37 chapitres du roman sont groupés en huit lectures de trois à cinq chapitres.",
         "Certaines questions attendent deux réponses : le nombre de réponses attendues s'affiche.",
         "Le guide de lecture (Guide_de_lecture.rtf) se lit avec tout traitement de texte ; "
         "il est proposé à l'élève quand il choisit le livre.",
@@ -39,7 +36,7 @@ LIVRE = Livre(
     document_source="guide_verne.txt",
     chapitres=[
         Chapitre(
-            "Le pari", "Chapitres 1 à 5",
+            "Un gentleman très exact", "Chapitres 1 à 5",
             questions=[
                 Q("En quelle année commence le roman ?",
                   "- 1805",
@@ -56,7 +53,7 @@ LIVRE = Livre(
                   "+ L'eau de sa barbe était trop froide // Oui : 84 degrés Fahrenheit au lieu de 86 !",
                   "- Il arrivait toujours en retard",
                   "- Il avait volé une montre en or",
-                  "- Il parlait trop pendant le whist"),
+                  "- Il parlait trop pendant les parties de whist"),
                 Q("Quels métiers Passepartout a-t-il faits avant d'entrer chez Fogg ?",
                   "+ Acrobate dans un cirque // Oui, et aussi chanteur ambulant et professeur de gymnastique.",
                   "+ Pompier à Paris // Oui : il était sergent de pompiers.",
@@ -80,23 +77,23 @@ LIVRE = Livre(
                   "- Le 1er janvier 1873, à minuit"),
                 Q("Qu'a oublié Passepartout en quittant la maison ?",
                   "+ D'éteindre le bec de gaz de sa chambre // Oui : le gaz brûlera pendant tout le voyage, à ses frais.",
-                  "- De prendre le sac aux bank-notes",
+                  "- De prendre le sac aux bank-notes de son maître",
                   "- De fermer la porte de la maison",
                   "- De faire la valise de son maître"),
             ]),
         Chapitre(
-            "De Suez à Bombay", "Chapitres 6 à 10", imagedebut="Paquebot.jpg",
+            "De Suez à Bombay", "Chapitres 6 à 10", imagefin="Paquebot.jpg",
             questions=[
                 Q("Qui est Fix ?",
                   "+ Un inspecteur de la police anglaise // Oui : un détective envoyé à Suez pour surveiller les voyageurs.",
                   "- Un ami de Phileas Fogg",
                   "- Le capitaine du paquebot",
-                  "- Un joueur de whist du Reform-Club"),
+                  "- Un des partenaires de whist de Fogg au Reform-Club"),
                 Q("Pourquoi Fix surveille-t-il Phileas Fogg ?",
                   "+ Il le prend pour le voleur de la Banque // Oui : Fogg ressemble au signalement du voleur.",
                   "- Fogg lui doit beaucoup d'argent",
                   "- Il a parié contre Fogg au club",
-                  "- Il doit le protéger des bandits"),
+                  "- Il doit le protéger des bandits pendant le voyage"),
                 Q("Que manque-t-il à Fix pour arrêter Fogg ?",
                   "+ Un mandat d'arrêt // Oui : il l'a demandé à Londres, mais le mandat arrive toujours trop tard.",
                   "- Un revolver",
@@ -124,7 +121,7 @@ LIVRE = Livre(
                   "- Il se bat avec un soldat anglais"),
             ]),
         Chapitre(
-            "À travers l'Inde", "Chapitres 11 à 15", imagedebut="Elephant.jpg",
+            "À travers l'Inde", "Chapitres 11 à 15", imagefin="Elephant.jpg",
             questions=[
                 Q("Pourquoi les voyageurs doivent-ils quitter le train à Kholby ?",
                   "+ La voie ferrée n'est pas finie // Oui : il manque cinquante milles de rails jusqu'à Allahabad.",
@@ -144,7 +141,7 @@ LIVRE = Livre(
                 Q("Qui est Aouda ?",
                   "+ Une jeune veuve que l'on veut brûler // Oui : la veuve d'un vieux rajah, qu'on veut brûler avec lui.",
                   "- La fille du guide parsi",
-                  "- Une princesse de Bombay",
+                  "- Une princesse de Bombay qui voyage seule",
                   "- Une amie de Fogg à Londres"),
                 Q("Comment Passepartout sauve-t-il Aouda ?",
                   "+ Il prend la place du rajah mort // Oui : tout le monde croit voir le mort se lever du bûcher !",
@@ -217,11 +214,11 @@ LIVRE = Livre(
                 Q("Comment Passepartout, sans un sou, trouve-t-il à manger à Yokohama ?",
                   "+ Il entre dans une troupe d'acrobates // Oui : chez l'honorable William Batulcar, dans la troupe des Longs-Nez.",
                   "- Il travaille comme cuisinier",
-                  "- Il vend la montre de son grand-père",
+                  "- Il vend la montre d'argent de son grand-père",
                   "- Il demande de l'aide au consul"),
                 Q("Comment Passepartout retrouve-t-il son maître ?",
                   "+ Il le voit dans le public du cirque // Oui : il quitte sa place, et la pyramide humaine s'écroule !",
-                  "- Au consulat d'Angleterre",
+                  "- Au consulat d'Angleterre, en demandant de l'aide",
                   "- Sur le quai du port",
                   "- Dans la rue, par hasard"),
                 Q("Sur quel paquebot traversent-ils l'océan Pacifique ?",
@@ -241,7 +238,7 @@ LIVRE = Livre(
                   "- Le capitaine du General-Grant"),
             ]),
         Chapitre(
-            "À travers l'Amérique", "Chapitres 26 à 30", imagedebut="Train.jpg",
+            "À travers l'Amérique", "Chapitres 26 à 30", imagefin="Train.jpg",
             questions=[
                 Q("Comment les voyageurs traversent-ils les États-Unis ?",
                   "+ En train // Oui : par le grand chemin de fer du Pacifique, achevé depuis peu.",
@@ -260,8 +257,8 @@ LIVRE = Livre(
                   "- Le chef de train"),
                 Q("Comment le train passe-t-il le pont de Medicine-Bow, qui menace de tomber ?",
                   "+ À toute vitesse // Oui : il passe, et le pont s'écroule juste derrière lui !",
-                  "- Très lentement, wagon après wagon // Non : c'était l'idée sage de Passepartout, et personne ne l'a écouté.",
-                  "- Les voyageurs le passent à pied",
+                  "- Très lentement, wagon après wagon",
+                  "- Les voyageurs à pied, puis le train // Non : c'était la sage idée de Passepartout, et personne ne l'a écoutée.",
                   "- Il fait demi-tour"),
                 Q("Qui attaque le train ?",
                   "+ Des Sioux // Oui : ils grimpent sur les wagons et sur la locomotive.",
@@ -275,12 +272,12 @@ LIVRE = Livre(
                   "- Il fait sauter un pont"),
                 Q("Que fait Phileas Fogg quand Passepartout est emmené par les Sioux ?",
                   "+ Il part le délivrer avec des soldats // Oui : c'est son devoir, même si cela lui fait perdre du temps.",
-                  "- Il continue son voyage",
+                  "- Il continue son voyage sans l'attendre",
                   "- Il paie une rançon",
                   "- Il envoie Fix le chercher"),
             ]),
         Chapitre(
-            "La traversée de l'Atlantique", "Chapitres 31 à 34", imagedebut="Traineau.jpg",
+            "La traversée de l'Atlantique", "Chapitres 31 à 34", imagefin="Traineau.jpg",
             questions=[
                 Q("Comment les voyageurs vont-ils du fort Kearney à Omaha ?",
                   "+ En traîneau à voile // Oui : le traîneau de Mudge glisse sur la prairie gelée.",
@@ -290,7 +287,7 @@ LIVRE = Livre(
                 Q("Que se passe-t-il à leur arrivée à New York ?",
                   "+ Le paquebot pour Liverpool est parti // Oui : le China est parti quarante-cinq minutes plus tôt.",
                   "- Fix arrête Phileas Fogg",
-                  "- Passepartout se perd en ville",
+                  "- Passepartout se perd dans les rues de la ville",
                   "- Aouda tombe malade"),
                 Q("Sur quel navire Fogg traverse-t-il l'Atlantique ?",
                   "+ L'Henrietta // Oui : un navire de commerce du capitaine Andrew Speedy.",
@@ -343,7 +340,7 @@ LIVRE = Livre(
                   "- Que le Reform-Club est fermé"),
                 Q("Pourquoi les voyageurs ont-ils gagné un jour ?",
                   "+ Ils ont fait le tour du monde vers l'est // Oui : en allant vers le soleil levant, chaque jour a été un peu plus court.",
-                  "- Le calendrier anglais a changé",
+                  "- Le calendrier anglais a changé pendant leur voyage",
                   "- Fogg a avancé sa montre",
                   "- Le train a roulé toute la nuit"),
                 Q("À quel moment Fogg entre-t-il dans le salon du Reform-Club ?",
