@@ -13,11 +13,11 @@ LIVRE = Livre(
     editeur="Charpentier et Fasquelle, 1898 (pièce créée au théâtre de la Porte-Saint-Martin en 1897)",
     isbn="Texte du domaine public : toute édition intégrale convient",
     descriptif=[
-        "Paris, 1640. Cyrano de Bergerac, cadet de Gascogne, poète et bretteur, a de l'esprit, du courage… "
-        "et un nez immense.",
-        "Il aime en secret sa cousine, la belle Roxane. Mais Roxane aime le beau Christian de Neuvillette, "
-        "qui ne sait pas lui parler d'amour.",
-        "Alors Cyrano prête à Christian ses mots, ses lettres et sa voix…",
+        "Paris, 1640. Un Gascon poète et bretteur, plein d'esprit et de courage, "
+        "cache sous ses bravades un secret qui le tourmente.",
+        "",
+        "Une comédie héroïque en cinq actes et en vers, jouée pour la première fois en 1897 "
+        "et applaudie depuis dans le monde entier.",
     ],
     image="Couverture.jpg",
     commentaires=[
@@ -42,7 +42,7 @@ LIVRE = Livre(
     document_source="guide_rostand.txt",
     chapitres=[
         Chapitre(
-            "À l'Hôtel de Bourgogne", "Acte I, jusqu'à la fin du duel", imagedebut="Theatre.jpg",
+            "À l'Hôtel de Bourgogne", "Acte I, jusqu'à la fin du duel", imagefin="Theatre.jpg",
             questions=[
                 Q("Où se passe le premier acte ?",
                   "+ Dans un théâtre // Oui : la salle de l'Hôtel de Bourgogne, un soir de représentation, en 1640.",
@@ -144,7 +144,7 @@ LIVRE = Livre(
                   "- De renoncer à Roxane"),
             ]),
         Chapitre(
-            "Le Baiser de Roxane", "Acte III", imagedebut="Balcon.jpg",
+            "Le Baiser de Roxane", "Acte III", imagefin="Balcon.jpg",
             questions=[
                 Q("Que se passe-t-il quand Christian veut parler seul à Roxane ?",
                   "+ Il ne sait dire que «Je vous aime» // Oui : Roxane, déçue, lui ferme sa porte.",
@@ -158,8 +158,8 @@ LIVRE = Livre(
                   "- Il écrit une lettre sur le mur"),
                 Q("Qu'obtient Christian à la fin de la scène du balcon ?",
                   "+ Un baiser de Roxane // Oui : il monte au balcon, grâce aux mots de Cyrano.",
-                  "- Une gifle",
-                  "- Une lettre",
+                  "- Une gifle de Roxane",
+                  "- Un baiser de Roxane sur la main, rien de plus",
                   "- Un rendez-vous au théâtre"),
                 Q("Comment Cyrano retarde-t-il le comte de Guiche ?",
                   "+ Il dit tomber de la Lune // Oui : et il explique toutes les façons d'y monter.",
@@ -178,7 +178,7 @@ LIVRE = Livre(
                   "- Il brûle la maison de Roxane"),
             ]),
         Chapitre(
-            "Les Cadets de Gascogne", "Acte IV", imagedebut="Arras.jpg",
+            "Les Cadets de Gascogne", "Acte IV", imagefin="Arras.jpg",
             questions=[
                 Q("Qu'endurent les cadets au siège d'Arras ?",
                   "+ La faim // Oui : ils sont encerclés et n'ont plus rien à manger.",

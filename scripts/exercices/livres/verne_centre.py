@@ -12,11 +12,9 @@ LIVRE = Livre(
     editeur="Pierre-Jules Hetzel, 1864 (collection des Voyages extraordinaires)",
     isbn="Texte du domaine public : toute édition intégrale convient",
     descriptif=[
-        "Hambourg, 1863. Le professeur Lidenbrock découvre dans un vieux livre islandais un parchemin "
-        "couvert de lettres mystérieuses.",
-        "Son neveu Axel en trouve le secret : un savant du XVIe siècle, Arne Saknussemm, dit être descendu "
-        "jusqu'au centre de la Terre par le cratère d'un volcan d'Islande.",
-        "Le professeur décide aussitôt de partir, et il emmène Axel, qui n'en a aucune envie…",
+        "Hambourg, 1863. Un vieux document couvert de signes mystérieux promet une route "
+        "jusqu'au centre de la Terre.",
+        "Commence alors un voyage extraordinaire, toujours plus bas, vers l'inconnu.",
     ],
     image="Couverture.jpg",
     commentaires=[
@@ -38,7 +36,7 @@ LIVRE = Livre(
     niveau="COL 5e-4e",
     chapitres=[
         Chapitre(
-            "Le document de Saknussemm", "Chapitres 1 à 7", imagedebut="Parchemin.jpg",
+            "Le document de Saknussemm", "Chapitres 1 à 7", imagefin="Parchemin.jpg",
             questions=[
                 Q("Qui raconte l'histoire ?",
                   "+ Axel // Oui : le neveu du professeur ; le récit est écrit à la première personne.",
@@ -106,7 +104,7 @@ LIVRE = Livre(
                   "- En train"),
             ]),
         Chapitre(
-            "Le cratère du Sneffels", "Chapitres 16 à 22", imagedebut="Volcan.jpg",
+            "Le cratère du Sneffels", "Chapitres 16 à 22", imagefin="Volcan.jpg",
             questions=[
                 Q("Qui descend dans le cratère avec le professeur Lidenbrock ?",
                   "+ Axel // Oui : bien malgré lui !",
@@ -169,7 +167,7 @@ LIVRE = Livre(
                   "- Hans vient le chercher en bateau"),
             ]),
         Chapitre(
-            "La mer Lidenbrock", "Chapitres 30 à 35", imagedebut="Monstres.jpg",
+            "Plus bas encore", "Chapitres 30 à 35", imagefin="Monstres.jpg",
             questions=[
                 Q("Que découvre Axel en sortant de la grotte ?",
                   "+ Une mer souterraine // Oui : le professeur l'appelle la mer Lidenbrock.",
@@ -203,7 +201,7 @@ LIVRE = Livre(
                   "- Ils arrivent en Islande"),
             ]),
         Chapitre(
-            "Les hommes de la préhistoire", "Chapitres 36 à 40",
+            "Au cœur des profondeurs", "Chapitres 36 à 40",
             questions=[
                 Q("Que découvrent-ils au milieu d'un immense champ d'ossements ?",
                   "+ Un homme préhistorique // Oui : son corps, une découverte extraordinaire pour le professeur.",
@@ -254,7 +252,7 @@ LIVRE = Livre(
                   "- Le Sneffels, en Islande",
                   "- L'Etna",
                   "- Le Vésuve"),
-                Q("Qu'Axel comprend-il à la fin, à Hambourg, en regardant la boussole ?",
+                Q("Que comprend Axel à la fin, à Hambourg, en regardant la boussole ?",
                   "+ Elle est inversée // Oui : elle indique le sud au lieu du nord ; la boule de feu de la tempête l'avait déréglée.",
                   "- Elle est cassée depuis le départ",
                   "- Elle n'a jamais servi",
