@@ -6,15 +6,21 @@
 #include "Fichiers.h"
 #include "IndexQuestionnaires.h"
 #include "InteractionTest.h"
+#include "Eleve_ChoixQuestionnaire.h"
 #include "Questionnaire.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 using namespace oka;
 using oka::test::DossierTest;
 using oka::test::InteractionTest;
+using oka::test::enfant;
 
 TEST(Bibliotheque, ChaqueRomanLivreSeLitDuPremierAuDernierChapitre)
 {
@@ -106,4 +112,42 @@ TEST(Bibliotheque, ChaqueRomanLivreSeLitDuPremierAuDernierChapitre)
         EXPECT_GE(lus, 6);
         EXPECT_EQ(lus, q.nombreChapitres()) << "every counted chapter is read";
     }
+}
+
+// In the book choice window, the back cover of every delivered novel is read
+// whole without scrolling: the pages and the number of questionnaires that the
+// window writes after it stay in sight.
+TEST(Bibliotheque, LaQuatriemeDeCouvertureTientDansSonCadre)
+{
+    InteractionTest ui;
+    DossierTest d;
+    const QString livrees = QStringLiteral(OKA_INSTALLATION_DIR "/exercices/");
+    const QStringList archives = listeFichiers(livrees, QStringLiteral("oka6_????.zip"));
+    ASSERT_GE(archives.size(), 12);
+    for (const QString& a : archives)
+        ASSERT_TRUE(QFile::copy(livrees + a, d.ctx().dossierExercices + a));
+    ASSERT_TRUE(QFile::copy(livrees + QStringLiteral("index.txt"), d.ctx().dossierExercices + QStringLiteral("index.txt")));
+
+    int vus = 0;
+    ui.pilote(QStringLiteral("Eleve_ChoixQuestionnaire"), [&](QDialog* w) {
+        auto* liste = enfant<QListWidget>(w, QStringLiteral("Liste_Questionnaires"));
+        auto* texte = enfant<QPlainTextEdit>(w, QStringLiteral("Saisie_Descriptif"));
+        ASSERT_EQ(liste->count(), archives.size());
+        for (int i = 0; i < liste->count(); ++i) {
+            liste->setCurrentRow(i);
+            QCoreApplication::processEvents();
+            const QString nom = liste->item(i)->text().right(13);
+            SCOPED_TRACE(nom.toStdString());
+            EXPECT_TRUE(texte->toPlainText().endsWith(QStringLiteral(" questionnaires. ===")));
+            EXPECT_EQ(texte->verticalScrollBar()->maximum(), 0)
+                << "the back cover needs scrolling: " << texte->toPlainText().toStdString();
+            oka::test::capture(w, QStringLiteral("quatrieme_") + nom.left(9));
+            ++vus;
+        }
+        w->reject();
+    });
+    d.ctx().transfert = QStringLiteral("[GRP]00");
+    Eleve_ChoixQuestionnaire w(d.ctx());
+    ui.ouvreModal(&w);
+    EXPECT_EQ(vus, archives.size());
 }

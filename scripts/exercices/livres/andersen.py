@@ -17,6 +17,8 @@ LIVRE = Livre(
     descriptif=[
         "Six contes de Hans Christian Andersen, le grand conteur danois : "
         "parfois drôles, souvent tristes, toujours merveilleux.",
+        "",
+        "Écrits il y a près de deux cents ans, ils sont lus aujourd'hui dans le monde entier.",
     ],
     image="Couverture.jpg",
     commentaires=[
