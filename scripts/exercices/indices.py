@@ -36,7 +36,8 @@ ma mais me meme mes moi mon n ne ni non nos notre nous on ont ou par pas peu plu
 pourquoi qu quand que quel quelle quelles quels qui quoi sa sans se ses si son sont sous
 sur ta te tes toi ton tous tout toute toutes tres tu un une unes uns vers vos votre vous y
 aussi alors bien puis deja ete faut peut veut sera sont etes avez avons aura font dit
-va vont ira
+va vont ira pres apres aupres avant depuis pendant contre entre parmi selon trop beaucoup
+assez enfin ensuite aujourd hui
 """.split()) | set("""
 petit petite petits petites grand grande grands grandes gros grosse vieux vieil vieille
 vieilles jeune jeunes bon bonne bons bonnes beau bel belle beaux belles autre autres premier
