@@ -80,6 +80,11 @@ LIVRE = Livre(
                   "- De prendre le sac aux bank-notes de son maître",
                   "- De fermer la porte de la maison",
                   "- De faire la valise de son maître"),
+                Q("Que deviennent à Londres les paris sur le voyage de Phileas Fogg ?",
+                  "+ On les vend et on les achète comme en Bourse // Oui : le «Phileas Fogg» est coté, puis il s'effondre quand la police le croit voleur.",
+                  "- La police les interdit aussitôt",
+                  "- Le Reform-Club les annule",
+                  "- Personne n'en parle dans les journaux"),
             ]),
         Chapitre(
             "De Suez à Bombay", "Chapitres 6 à 10", imagefin="Paquebot.jpg",
@@ -119,6 +124,11 @@ LIVRE = Livre(
                   "- Il perd le sac aux bank-notes",
                   "- Il manque le départ du train",
                   "- Il se bat avec un soldat anglais"),
+                Q("Que fait viser Phileas Fogg au consulat de Suez ?",
+                  "+ Son passeport // Oui : pour prouver son passage ; Fix espérait qu'on le lui refuserait.",
+                  "- Son billet pour Bombay",
+                  "- Le sac aux bank-notes",
+                  "- Son carnet de voyage"),
             ]),
         Chapitre(
             "À travers l'Inde", "Chapitres 11 à 15", imagefin="Elephant.jpg",
@@ -167,6 +177,11 @@ LIVRE = Livre(
         Chapitre(
             "Hong Kong", "Chapitres 16 à 20",
             questions=[
+                Q("Pour qui Passepartout prend-il Fix, sur le paquebot de Singapore à Hong Kong ?",
+                  "+ Pour un espion du Reform-Club // Oui : chargé, croit-il, de vérifier que son maître fait bien le tour du monde.",
+                  "- Pour un voleur de la Banque",
+                  "- Pour un ami de Sir Francis Cromarty",
+                  "- Pour un parent d'Aouda"),
                 Q("Qui Fogg espérait-il trouver à Hong Kong ?",
                   "+ Un parent d'Aouda // Oui : mais ce riche négociant a quitté la Chine.",
                   "- Un ami du Reform-Club",
