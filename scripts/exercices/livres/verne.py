@@ -181,7 +181,7 @@ LIVRE = Livre(
                   "+ Pour un espion du Reform-Club // Oui : chargé, croit-il, de vérifier que son maître fait bien le tour du monde.",
                   "- Pour un voleur de la Banque",
                   "- Pour un ami de Sir Francis Cromarty",
-                  "- Pour un parent d'Aouda"),
+                  "- Pour un officier de la marine anglaise"),
                 Q("Qui Fogg espérait-il trouver à Hong Kong ?",
                   "+ Un parent d'Aouda // Oui : mais ce riche négociant a quitté la Chine.",
                   "- Un ami du Reform-Club",
