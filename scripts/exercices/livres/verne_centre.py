@@ -30,6 +30,10 @@ LIVRE = Livre(
     qcommentaires=[
         "Les 45 chapitres du roman sont groupés en sept lectures de cinq à huit chapitres.",
         "Axel raconte lui-même l'aventure : le «je» du récit, c'est lui.",
+        "Les questions portent sur les épisodes principaux de chaque lecture ; quelques chapitres de passage "
+        "n'ont pas de question propre : les étapes de la traversée de l'Islande, les journées de marche "
+        "dans les galeries et les jours de navigation sur le radeau. Ils préparent les épisodes interrogés : "
+        "l'élève qui les sauterait perdrait le fil du voyage.",
         "Une question attend deux réponses : le nombre de réponses attendues s'affiche.",
     ],
     pages="Environ 320",
@@ -97,6 +101,16 @@ LIVRE = Livre(
                   "- À la fin du voyage",
                   "- Chaque matin",
                   "- Il ne veut pas d'argent"),
+                Q("Dans quelle langue Axel parle-t-il avec M. Fridriksson, à Reykjavik ?",
+                  "+ En latin // Oui : ce savant ne parle que l'islandais et le latin.",
+                  "- En allemand",
+                  "- En danois",
+                  "- En anglais"),
+                Q("Que sont devenus les livres d'Arne Saknussemm, d'après M. Fridriksson ?",
+                  "+ Ils ont été brûlés // Oui : en 1573, à cause de ses idées jugées dangereuses.",
+                  "- Ils sont à la bibliothèque de Reykjavik",
+                  "- On les lit encore dans les écoles",
+                  "- Ils sont cachés dans le cratère"),
                 Q("Comment traversent-ils l'Islande jusqu'au Sneffels ?",
                   "+ À cheval // Oui : de petits chevaux islandais, très robustes.",
                   "- En traîneau",
