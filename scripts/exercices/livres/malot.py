@@ -30,6 +30,9 @@ LIVRE = Livre(
     qcommentaires=[
         "Le roman a deux parties ; le questionnaire les suit en huit lectures.",
         "Les éditions abrégées coupent certains épisodes : il faut lire le texte intégral.",
+        "Les questions portent sur les épisodes principaux de chaque lecture ; les étapes des routes "
+        "entre deux épisodes n'ont pas toujours de question propre, mais l'élève qui les sauterait "
+        "perdrait le fil du voyage de Rémi.",
         "Une question attend deux réponses : le nombre de réponses attendues s'affiche.",
         "Le guide de lecture (Guide_de_lecture.rtf) se lit avec tout traitement de texte.",
     ],
@@ -289,7 +292,7 @@ LIVRE = Livre(
                   "+ Du vol de l'église Saint-Georges // Oui : un vol des Driscoll ; Rémi, innocent, est mis en prison.",
                   "- D'avoir chanté dans la rue sans permission",
                   "- D'avoir volé le chien d'un policier",
-                  "- D'avoir mendié sans permission"),
+                  "- D'avoir pris le bateau sans payer"),
                 Q("Qui est le méchant qui a fait voler Rémi quand il était bébé ?",
                   "+ James Milligan, l'oncle d'Arthur // Oui : il voulait garder pour lui la fortune de la famille.",
                   "- Garofoli",
