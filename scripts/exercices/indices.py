@@ -21,6 +21,8 @@ distinctive words than it holds of any wrong answer's:
 
 The texts of a picture are the text elements of its drawing (images/<folder>/<name>.svg,
 the source from which the picture is rendered): what the pupil can read on the picture.
+The help document, offered with the book and printed to be kept beside it, is read too,
+paragraph by paragraph.
 """
 
 import os
@@ -37,7 +39,7 @@ pourquoi qu quand que quel quelle quelles quels qui quoi sa sans se ses si son s
 sur ta te tes toi ton tous tout toute toutes tres tu un une unes uns vers vos votre vous y
 aussi alors bien puis deja ete faut peut veut sera sont etes avez avons aura font dit
 va vont ira pres apres aupres avant depuis pendant contre entre parmi selon trop beaucoup
-assez enfin ensuite aujourd hui
+assez enfin ensuite aujourd hui chaque
 """.split()) | set("""
 petit petite petits petites grand grande grands grandes gros grosse vieux vieil vieille
 vieilles jeune jeunes bon bonne bons bonnes beau bel belle beaux belles autre autres premier
@@ -102,6 +104,26 @@ def textes_svg(chemin):
         resultat.append(texte)
     lignes = [i for i, l in enumerate(source.splitlines(), 1) for _ in re.findall(r"<text[\s>]", l)]
     return [(lignes[i] if i < len(lignes) else 0, t) for i, t in enumerate(resultat)]
+
+
+def textes_rtf(chemin):
+    """[(line, text)] of the paragraphs of a help document written in RTF, one line of the
+    file at a time (the generator writes one paragraph or table row a line)."""
+    if not os.path.isfile(chemin):
+        return []
+    with open(chemin, "rb") as f:
+        source = f.read().decode("cp1252", errors="replace")
+    resultat = []
+    for n, ligne in enumerate(source.splitlines(), 1):
+        if ligne.startswith(("{\\rtf", "{\\fonttbl", "{\\colortbl")):
+            continue
+        t = re.sub(r"\\'([0-9a-fA-F]{2})", lambda m: bytes([int(m.group(1), 16)]).decode("cp1252"), ligne)
+        t = re.sub(r"\\(cell|row|par|tab)\b", " ", t)
+        t = re.sub(r"\\[a-z]+-?\d* ?", "", t)
+        t = " ".join(t.replace("{", " ").replace("}", " ").replace("\\", "").split())
+        if t:
+            resultat.append((n, t))
+    return resultat
 
 
 def donne_reponse(question, justes, fausses, source, connus=""):

@@ -279,7 +279,7 @@ def verifie_dossier(dossier, images=None):
         for cle in cas_plus_longue:
             print(f"{ou(cle)} : la réponse juste est la plus longue : {lit(cle)}")
 
-    fautes_indices(nom_dossier, lit, ou, lues, images or IMAGES, faute)
+    fautes_indices(dossier, nom_dossier, lit, ou, lues, images or IMAGES, faute)
     if nb_questions and max(places_justes) > 0.45 * sum(places_justes):
         faute(f"réponses justes mal réparties entre les places 1 à 5 : {places_justes}")
 
@@ -292,7 +292,7 @@ def verifie_dossier(dossier, images=None):
     return len(fautes)
 
 
-def fautes_indices(nom_dossier, lit, ou, lues, images, faute):
+def fautes_indices(dossier, nom_dossier, lit, ou, lues, images, faute):
     """Right answers that the back cover, the cover, a chapter's title or its start
     picture give away (see indices.py for the rule)."""
     dessins = os.path.join(images, nom_dossier)
@@ -310,6 +310,13 @@ def fautes_indices(nom_dossier, lit, ou, lues, images, faute):
     if lit("[____oimage]"):
         chemin, textes = dessin(lit("[____oimage]"))
         communes += [(f"{chemin}:{l} (couverture)", t) for l, t in textes]
+    document = lit("[____odocument]")
+    if document.lower().endswith(".rtf") and trouve(dossier, document):
+        chemin = os.path.join(dossier, trouve(dossier, document))
+        paragraphes = indices.textes_rtf(chemin)
+        document_entier = (affiche(chemin), paragraphes)
+    else:
+        document_entier = None
     for cc, cle, question, justes, fausses in lues:
         sources = list(communes)
         titre = lit(f"[{cc}__titre]")
@@ -324,6 +331,16 @@ def fautes_indices(nom_dossier, lit, ou, lues, images, faute):
                 mots = ", ".join(indices.mots_communs(juste, question, texte, connus))
                 faute(f"{ou(cle)} : la réponse juste «{juste}» se lit dans {ou_source} : «{texte}» "
                       f"(mots : {mots})")
+        if document_entier:
+            # The help document is kept whole beside the book: it is read as one text, and
+            # the case is shown at its first paragraph that holds one of the words.
+            chemin, paragraphes = document_entier
+            tout = " ".join(t for _, t in paragraphes)
+            for juste in indices.donne_reponse(question, justes, fausses, tout, connus):
+                communs = indices.mots_communs(juste, question, tout, connus)
+                l, t = next((l, t) for l, t in paragraphes if set(communs) & indices.mots(t))
+                faute(f"{ou(cle)} : la réponse juste «{juste}» se lit dans {chemin}:{l} (document d'aide) : "
+                      f"«{t}» (mots : {', '.join(communs)})")
 
 
 def main(arguments):

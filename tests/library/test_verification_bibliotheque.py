@@ -68,6 +68,11 @@ def ecrit(racine, livre, legende=""):
     texte = genere.texte_fichier(genere.enregistrement(livre))
     with open(os.path.join(dossier, "questions.txt"), "wb") as f:
         f.write(texte.encode("cp1252"))
+    if livre.document:
+        source = os.path.join(racine, "guide.txt")
+        with open(source, "w", encoding="utf-8") as f:
+            f.write(livre.document_source)
+        genere.ecrit_document(source, os.path.join(dossier, livre.document))
     for nom in genere.noms_images(livre):
         with open(os.path.join(dossier, nom), "wb") as f:
             f.write(JPEG)
@@ -118,6 +123,12 @@ def cas():
         l.titre = "Les navets du village"
         l.descriptif.append("On y parle de navets.")
 
+    def document(texte):
+        def change(l):
+            l.document = "Guide.rtf"
+            l.document_source = texte
+        return change
+
     def neuf_longues(l):
         for c in range(3):
             for q in range(3):
@@ -138,6 +149,9 @@ def cas():
         ("légende de l'image de début", lambda l: None, "Le neveu arrive",
          [(f"[0{c}02q]", "Debut.svg:3 (image de début)") for c in range(6)]),
         ("image de fin : vue après la dernière question", fin, "", []),
+        ("document d'aide, lu en entier", document("# Guide\n## Les personnages\n- Le neveu du berger.\n"), "",
+         [(f"[0{c}02q]", "Guide.rtf:8 (document d'aide)") for c in range(6)]),
+        ("document d'aide sans réponse", document("# Guide\nLis lentement.\n"), "", []),
         ("mot des justes et des fausses", partage, "", []),
         ("mot déjà dans la question", question, "", []),
         ("mot du titre du livre, que tout élève connaît", titre_du_livre, "", []),

@@ -46,7 +46,7 @@ LIVRE = Livre(
             questions=[
                 Q("Avec qui Rémi vit-il au début du roman ?",
                   "+ Avec mère Barberin // Oui : il la croit sa mère, et elle l'aime comme son enfant.",
-                  "- Avec ses deux parents et ses frères",
+                  "- Avec Jérôme Barberin, seul",
                   "- Avec le signor Vitalis",
                   "- Avec une vieille tante, dans une ferme"),
                 Q("Où travaillait Jérôme Barberin, le mari de mère Barberin ?",
@@ -68,7 +68,7 @@ LIVRE = Livre(
                   "+ Un vieux musicien, le signor Vitalis // Oui : Barberin le lui cède contre de l'argent, au cabaret du village.",
                   "- Un riche marchand de bestiaux d'Ussel",
                   "- Le curé du village",
-                  "- Une dame anglaise"),
+                  "- Jérôme Barberin lui-même"),
                 Q("Quels animaux voyagent avec Vitalis ?",
                   "+ Un singe et trois chiens // Oui : Joli-Cœur, Capi, Zerbino et Dolce.",
                   "- Un ours et un perroquet",
@@ -76,7 +76,7 @@ LIVRE = Livre(
                   "- Un cheval et deux chiens"),
             ]),
         Chapitre(
-            "La troupe du signor Vitalis", "Première partie, chapitres 5 à 10",
+            "Les routes du Midi", "Première partie, chapitres 5 à 10",
             questions=[
                 Q("Qu'est-ce que Vitalis et sa troupe donnent dans les villages ?",
                   "+ Des représentations, des comédies // Oui : les chiens et le singe jouent des rôles, et Rémi aussi.",
@@ -212,7 +212,7 @@ LIVRE = Livre(
                   "- D'aller vivre avec leur tante"),
             ]),
         Chapitre(
-            "Deux musiciens sur la route", "Deuxième partie, chapitres 1 à 7", imagefin="Mine.jpg",
+            "De nouveau sur la route", "Deuxième partie, chapitres 1 à 7", imagefin="Mine.jpg",
             questions=[
                 Q("Qui part sur les routes avec Rémi au début de la deuxième partie ?",
                   "+ Mattia, avec son violon // Oui : les deux garçons forment une troupe, avec Capi.",

@@ -172,9 +172,9 @@ LIVRE = Livre(
                   "- Christian s'enfuit",
                   "- Ragueneau prépare un repas"),
                 Q("Comment de Guiche se venge-t-il ?",
-                  "+ Il envoie les cadets à la guerre // Oui : au siège d'Arras ; le soir même de leurs noces, Christian doit partir.",
+                  "+ Il expédie les cadets au siège d'Arras // Oui : le soir même de leurs noces, Christian doit partir à la guerre.",
                   "- Il fait arrêter Cyrano",
-                  "- Il épouse Roxane",
+                  "- Il chasse les cadets de Paris",
                   "- Il brûle la maison de Roxane"),
             ]),
         Chapitre(
