@@ -161,7 +161,7 @@ LIVRE = Livre(
             "Les Habits neufs de l'empereur", "Tout le conte",
             questions=[
                 Q("Où l'empereur passe-t-il le plus clair de son temps ?",
-                  "+ Dans sa garde-robe // Oui : on le dit de lui comme on dit d'un roi qu'il est au conseil.",
+                  "+ Dans sa garde-robe // Oui : on dit «l'empereur est dans sa garde-robe», comme on dit d'un roi qu'il est au conseil.",
                   "- Au conseil, avec ses ministres",
                   "- À la chasse, dans ses forêts",
                   "- Avec ses soldats, à la caserne"),

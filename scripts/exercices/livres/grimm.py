@@ -240,7 +240,7 @@ LIVRE = Livre(
                   "- Un oiseau",
                   "- Un chevalier en or"),
                 Q("Qu'entend-on craquer trois fois sur le chemin du retour ?",
-                  "+ Les cercles de fer du cœur d'Henri // Oui : le fidèle serviteur les avait mis de chagrin ; ils sautent de joie.",
+                  "+ Les cercles de fer du cœur d'Henri // Oui : de chagrin, Henri le fidèle se les était fait mettre autour du cœur ; ils sautent de joie.",
                   "- Les roues du carrosse, sur les pierres // Non : c'est ce que croit le prince, mais la voiture n'a rien.",
                   "- Les chaînes du prince enchanté",
                   "- La glace de la fontaine"),
