@@ -186,7 +186,7 @@ LIVRE = Livre(
                   "- Ils s'échappent à la nage",
                   "- Ils donnent un faux mot d'ordre"),
                 Q("Que fait l'officier prussien à la fin du conte ?",
-                  "+ Il fait frire leurs poissons // Oui : pendant qu'ils sont encore vivants. Une fin terrible et froide.",
+                  "+ Il fait frire leurs poissons // Oui : «pendant qu'ils sont encore vivants», dit-il des poissons. Une fin terrible et froide.",
                   "- Il pleure ses deux prisonniers",
                   "- Il rend les poissons à leurs familles",
                   "- Il relâche les poissons dans la rivière"),
