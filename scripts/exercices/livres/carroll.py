@@ -2,7 +2,7 @@
 (Macmillan, London, 1869). 12 chapters in six readings. CM1-CM2.
 
 Public domain: Lewis Carroll (Charles Dodgson) died in 1898; his translator Henri Bué died
-in 1929, of old age, so no extension for those fallen in the war applies. Every chapter is
+in 1929, after the war and not in it, so no extension for those fallen in the war applies. Every chapter is
 asked by three questions at least. Bué replaced Carroll's parodies by French ones: no
 question bears on the poems, so that any edition of his translation will do."""
 

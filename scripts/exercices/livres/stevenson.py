@@ -2,7 +2,7 @@
 34 chapters in six parts, asked in eight readings. Collège, 6e.
 
 Public domain: Stevenson died in 1894; his translator André Laurie (the pen name of Paschal
-Grousset) died in 1909, of illness, so no extension for those fallen in the war applies.
+Grousset) died in 1909, before the First World War, so no extension for those fallen in the war applies.
 Every one of the 34 chapters is asked by at least one question, except chapter 24, the
 drift of the little boat, which only leads Jim from chapter 23 to chapter 25."""
 
