@@ -1,32 +1,33 @@
-"""Rudyard Kipling, « Histoires comme ça » (1902), six of its twelve stories, in the
-translation of Robert d'Humières and Louis Fabulet (1903). CE2-CM1.
+"""Rudyard Kipling, « Histoires comme ça pour les petits » (1902), six stories in the translation
+of Robert d'Humières and Louis Fabulet (Delagrave, 1903), which gives eleven of the twelve:
+the camel's story is not in it. CE2-CM1.
 
 Public domain: Kipling died in 1936 and Louis Fabulet in 1933. Robert d'Humières fell in
 the war in 1915: with the thirty years added for those who died for France, his term ran
 out at the end of 2015 (the wartime extensions, counted on the old fifty-year term, end
-earlier). The stories are asked in the order of the book; the other six (the leopard,
-the kangaroo, the two stories of Taffy, the crab and the butterfly) are left out, as the
+earlier). The stories are asked in the order of the English book; the other five (the
+leopard, the kangaroo, the two stories of Taffy and the crab) are left out, as the
 questionnaire's comment says."""
 
 from modele import Livre, Chapitre, Q
 
 LIVRE = Livre(
     dossier="oka6_1D16",
-    titre="Histoires comme ça",
+    titre="Histoires comme ça pour les petits",
     auteur="Rudyard Kipling",
     editeur="Delagrave, 1903 (traduction de Robert d'Humières et Louis Fabulet)",
     isbn="Texte du domaine public : toute édition de cette traduction convient",
     descriptif=[
-        "Pourquoi le chameau a-t-il une bosse ? Pourquoi l'éléphant a-t-il une trompe ? "
+        "Pourquoi l'éléphant a-t-il une trompe ? D'où viennent les tatous ? "
         "Et pourquoi le chat s'en va-t-il tout seul ?",
         "Rudyard Kipling répond à toutes ces questions dans des histoires qu'il racontait à sa petite fille "
         "et qu'il a lui-même illustrées.",
-        "Six histoires drôles et pleines de surprises, à lire à voix haute, Mon Bien-Aimé !",
+        "Six histoires drôles et pleines de surprises, à lire à voix haute, ô ma Mieux Aimée !",
     ],
     image="Couverture.jpg",
     commentaires=[
-        "Kipling a écrit ces histoires pour ses enfants. Il s'adresse souvent au lecteur en l'appelant "
-        "«Mon Bien-Aimé».",
+        "Kipling a écrit ces histoires pour sa fille. Il s'adresse souvent au lecteur en l'appelant "
+        "«ô ma Mieux Aimée».",
         "Du même auteur : «Le Livre de la jungle».",
     ],
     qdate="2026-12-19",
@@ -34,17 +35,18 @@ LIVRE = Livre(
     qmel="Questionnaires@norvelia.fr",
     qcorrections=["2026-12-19 : première version du questionnaire."],
     qcommentaires=[
-        "Six des douze histoires du livre, un questionnaire par histoire, dans l'ordre du livre.",
-        "Les six autres (le léopard, le kangourou, les deux histoires de Taffy, le crabe et le papillon) "
-        "ne sont pas questionnées : la classe peut les lire pour le plaisir.",
-        "Les titres des histoires disent ce que chaque animal va gagner : aucune question ne le demande.",
+        "Six des onze histoires de cette traduction, un questionnaire par histoire, dans l'ordre du livre anglais.",
+        "Les cinq autres (le léopard, le kangourou, les deux histoires de Taffy et le crabe) ne sont pas "
+        "questionnées : la classe peut les lire pour le plaisir. L'histoire du chameau n'est pas dans cette traduction.",
+        "Les titres des histoires disent souvent ce que l'animal va gagner : chaque lecture ne porte donc que "
+        "le nom de l'animal.",
         "Une question attend deux réponses : le nombre de réponses attendues s'affiche.",
     ],
     pages="Environ 100",
     niveau="CE2-CM1",
     chapitres=[
         Chapitre(
-            "Comment la baleine eut son gosier", "Première histoire",
+            "La baleine", "Toute l'histoire",
             questions=[
                 Q("Que mangeait la Baleine, au début de l'histoire ?",
                   "+ Tous les poissons de la mer // Oui : les gros, les petits, les crabes, les maquereaux…",
@@ -62,8 +64,8 @@ LIVRE = Livre(
                   "- De dormir un peu",
                   "- D'aller vers le pôle Nord"),
                 Q("Qu'a emporté le marin naufragé, assis sur son radeau ?",
-                  "+ Un couteau // Oui : un couteau de poche.",
-                  "+ Des bretelles // Oui : «il ne faut pas oublier les bretelles, Mon Bien-Aimé».",
+                  "+ Un couteau // Oui : son couteau de matelot.",
+                  "+ Des bretelles // Oui : «faut pas oublier les bretelles, Mieux Aimée» !",
                   "- Un fusil",
                   "- Une boussole"),
                 Q("Que fait le marin dans le ventre de la Baleine ?",
@@ -72,52 +74,18 @@ LIVRE = Livre(
                   "- Il pêche des poissons",
                   "- Il appelle au secours"),
                 Q("Que fait le marin avant de sortir de la Baleine ?",
-                  "+ Il lui met une grille dans la gorge // Oui : taillée dans son radeau et attachée avec ses bretelles.",
+                  "+ Il lui met un grillage dans la gorge // Oui : taillé dans son radeau et attaché avec ses bretelles.",
                   "- Il lui laisse son radeau pour qu'elle s'en souvienne",
                   "- Il lui arrache une dent",
                   "- Il lui chatouille le nez"),
                 Q("Depuis ce jour, que peut manger la Baleine ?",
-                  "+ Seulement de tout petits poissons // Oui : la grille l'empêche d'avaler des hommes et des enfants.",
+                  "+ Seulement de tout petits poissons // Oui : le grillage l'empêche d'avaler des hommes et des enfants.",
                   "- Des hommes et des enfants",
                   "- Plus rien du tout",
                   "- Des phoques et des pingouins du pôle"),
             ]),
         Chapitre(
-            "Comment le chameau eut sa bosse", "Deuxième histoire",
-            questions=[
-                Q("Où vivait le Chameau, au commencement du monde ?",
-                  "+ Au milieu d'un désert hurlant // Oui : et il ne voulait pas travailler.",
-                  "- Dans une grande forêt, au pied des montagnes",
-                  "- Au bord de la mer",
-                  "- Dans la ferme de l'Homme"),
-                Q("Quels animaux viennent demander au Chameau de travailler ?",
-                  "+ Le Cheval, le Chien et le Bœuf // Oui : l'un après l'autre, et chacun avec son travail.",
-                  "- Le Lion, le Tigre et l'Ours",
-                  "- Le Mouton, la Chèvre et le Cochon",
-                  "- L'Âne, le Chat et la Poule"),
-                Q("Que leur répond le Chameau ?",
-                  "+ Un seul mot, toujours le même // Oui : un mot qui ne veut rien dire, et rien d'autre.",
-                  "- Qu'il est malade",
-                  "- Qu'il viendra demain",
-                  "- Qu'il travaille déjà beaucoup"),
-                Q("Pourquoi les trois animaux sont-ils fâchés ?",
-                  "+ L'Homme leur fait faire le travail du Chameau // Oui : ils doivent travailler deux fois plus.",
-                  "- Le Chameau a bu toute l'eau du puits pendant la nuit",
-                  "- Le Chameau mange toute leur herbe",
-                  "- Le Chameau se moque d'eux"),
-                Q("Que fait le Chameau quand le Djinn arrive ?",
-                  "+ Il admire son reflet dans une mare // Oui : il se trouve très beau.",
-                  "- Il se roule dans le sable chaud pour se gratter le dos",
-                  "- Il dort à l'ombre d'un palmier",
-                  "- Il mange de l'herbe"),
-                Q("Que peut faire le Chameau grâce à la magie du Djinn ?",
-                  "+ Travailler trois jours sans manger // Oui : pour rattraper les trois jours qu'il a manqués.",
-                  "- Courir plus vite que le Cheval",
-                  "- Parler comme les hommes",
-                  "- Dormir trois jours sans se réveiller"),
-            ]),
-        Chapitre(
-            "Comment le rhinocéros eut sa peau", "Troisième histoire",
+            "Le rhinocéros", "Toute l'histoire",
             questions=[
                 Q("Où vivait le Parsi ?",
                   "+ Seul sur une île de la mer Rouge // Oui : une île déserte, où il n'avait que son chapeau, son couteau et son fourneau.",
@@ -156,7 +124,7 @@ LIVRE = Livre(
                   "- Il est resté trop longtemps dans l'eau de mer"),
             ]),
         Chapitre(
-            "L'Enfant d'éléphant", "Quatrième histoire",
+            "L'Enfant d'Éléphant", "Toute l'histoire",
             questions=[
                 Q("Quel est le grand défaut de l'Enfant d'Éléphant ?",
                   "+ Il est d'une curiosité insatiable // Oui : il pose des questions à tout le monde.",
@@ -200,7 +168,7 @@ LIVRE = Livre(
                   "- Il repart aussitôt"),
             ]),
         Chapitre(
-            "Le Commencement des tatous", "Cinquième histoire",
+            "Les tatous", "Toute l'histoire",
             questions=[
                 Q("Où se passe cette histoire ?",
                   "+ Au bord du grand fleuve Amazone // Oui : dans la forêt d'Amérique du Sud.",
@@ -234,7 +202,7 @@ LIVRE = Livre(
                   "- À creuser des terriers"),
             ]),
         Chapitre(
-            "Le Chat qui s'en va tout seul", "Sixième histoire",
+            "Le chat", "Toute l'histoire",
             questions=[
                 Q("Qui choisit la caverne et y allume le premier feu ?",
                   "+ La Femme // Oui : l'Homme, lui, était sauvage comme les animaux.",
@@ -277,5 +245,44 @@ LIVRE = Livre(
                   "- De garder le Bébé avec lui",
                   "- De lui apprendre à chasser les loups"),
             ], imagefin="Chat.jpg"),
+        Chapitre(
+            "Le papillon", "Toute l'histoire",
+            questions=[
+                Q("Que porte Suleiman-bin-Daoud au troisième doigt de sa main droite ?",
+                  "+ Une bague // Oui : une bague magique, qu'il tourne pour appeler à son service.",
+                  "- Un sceau de cire",
+                  "- Un fil d'or",
+                  "- Un petit serpent d'argent"),
+                Q("Qui sort de terre quand il tourne une fois cette bague ?",
+                  "+ Les Djinns et les Effrits // Oui : prêts à faire tout ce qu'il commandera.",
+                  "- Les papillons du jardin",
+                  "- Les reines du palais",
+                  "- Les animaux du monde entier"),
+                Q("Qu'est-ce qui gâche la vie de Suleiman-bin-Daoud, dans son palais ?",
+                  "+ Ses reines se disputent sans cesse // Oui : il en a neuf cent quatre-vingt-dix-neuf, sans compter Balkis !",
+                  "- Les Djinns ne lui obéissent plus",
+                  "- Son palais tombe en ruine",
+                  "- Balkis veut retourner dans son pays"),
+                Q("Que raconte le Papillon à sa femme, pour qu'elle l'admire ?",
+                  "+ Qu'il peut faire disparaître le palais // Oui : rien qu'en tapant du pied !",
+                  "- Qu'il est plus sage que le roi",
+                  "- Qu'il est le roi des papillons",
+                  "- Qu'il a volé la bague du roi"),
+                Q("Qui a soufflé à la femme du Papillon de lui demander de le faire ?",
+                  "+ La reine Balkis // Oui : elle était cachée derrière le Camphrier, et elle a tout entendu.",
+                  "- Suleiman-bin-Daoud",
+                  "- Une reine d'Égypte",
+                  "- Un Djinn"),
+                Q("Que fait Suleiman-bin-Daoud quand le Papillon tape du pied ?",
+                  "+ Il tourne sa bague, et les Djinns enlèvent le palais // Oui : et il rit tant qu'il peut à peine parler.",
+                  "- Il fait venir tous les papillons du monde dans son jardin",
+                  "- Il éclate de rire et ne fait rien",
+                  "- Il chasse le Papillon du jardin"),
+                Q("Que pense Balkis de ce qui s'est passé ?",
+                  "+ Que les reines ont reçu une bonne leçon // Oui : elles ont eu très peur, dans le noir, quand le palais a disparu.",
+                  "- Que le Papillon est un grand sorcier",
+                  "- Que le roi a eu tort de se moquer du Papillon",
+                  "- Qu'il faut chasser tous les papillons"),
+            ]),
     ],
 )
