@@ -35,6 +35,7 @@ LIVRE = Livre(
         "chaque chapitre est interrogé par une question au moins.",
         "Les titres des chapitres de Voltaire résument ce qui s'y passe : les lectures ne portent donc "
         "que leur numéro, pour que le titre ne donne pas les réponses.",
+        "Les questions suivent le texte des éditions courantes, celui que Voltaire a revu en 1761.",
         "Certaines questions attendent deux réponses : le nombre de réponses attendues s'affiche.",
         "Le guide de lecture (Guide_de_lecture.rtf) se lit avec tout traitement de texte ; "
         "il est proposé à l'élève quand il choisit le livre.",
