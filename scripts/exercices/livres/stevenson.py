@@ -79,7 +79,7 @@ LIVRE = Livre(
                   "+ Son père meurt // Oui : il était malade depuis longtemps.",
                   "- Sa mère meurt",
                   "- Le docteur meurt",
-                  "- Son chien meurt"),
+                  "- L'auberge brûle"),
                 Q("Comment l'aveugle oblige-t-il Jim à le conduire auprès du capitaine ?",
                   "+ Il lui tord le bras // Oui : d'une main de fer, et d'une voix impitoyable.",
                   "- Il le menace de son couteau",
