@@ -45,7 +45,7 @@ LIVRE = Livre(
                 Q("Pourquoi Alice s'ennuie-t-elle au début de l'histoire ?",
                   "+ Le livre de sa sœur n'a ni images ni dialogues // Oui : «à quoi peut bien servir un livre "
                   "sans images ni dialogues ?»",
-                  "- Il pleut et elle ne peut pas sortir jouer",
+                  "- Sa sœur refuse de jouer avec elle",
                   "- Elle doit apprendre une leçon de géographie",
                   "- Sa chatte Dinah est partie chasser les souris"),
                 Q("Qu'est-ce qui étonne vraiment Alice chez le Lapin Blanc ?",
