@@ -28,7 +28,7 @@ TEST(Bibliotheque, ChaqueRomanLivreSeLitDuPremierAuDernierChapitre)
     DossierTest d;
     const QString livrees = QStringLiteral(OKA_INSTALLATION_DIR "/exercices/");
     const QStringList archives = listeFichiers(livrees, QStringLiteral("oka6_????.zip"));
-    ASSERT_GE(archives.size(), 12) << "the build packs the sample library into " << livrees.toStdString();
+    ASSERT_GE(archives.size(), 16) << "the build packs the sample library into " << livrees.toStdString();
     for (const QString& a : archives)
         ASSERT_TRUE(QFile::copy(livrees + a, d.ctx().dossierExercices + a));
     ASSERT_TRUE(QFile::copy(livrees + QStringLiteral("index.txt"), d.ctx().dossierExercices + QStringLiteral("index.txt")));
@@ -58,6 +58,19 @@ TEST(Bibliotheque, ChaqueRomanLivreSeLitDuPremierAuDernierChapitre)
             offerts += NiveauOffert(n, classe.drapeau);
         EXPECT_GE(offerts, 2) << "novels offered to a class of " << classe.nom;
     }
+    // Six of them are written for the collège alone, from the sixième to the troisième.
+    int college = 0;
+    QSet<QString> classesCollege;
+    for (const QString& n : niveauxLus) {
+        if (MasqueNiveaux(n) != niveaux::COL)
+            continue;
+        ++college;
+        for (const char* c : {"6e", "5e", "4e", "3e"})
+            if (n.contains(QLatin1String(c)))
+                classesCollege << QLatin1String(c);
+    }
+    EXPECT_GE(college, 6) << "novels for the collège alone";
+    EXPECT_EQ(classesCollege.size(), 4) << "collège novels from the sixième to the troisième";
 
     for (const QString& a : archives) {
         SCOPED_TRACE(a.toStdString());
