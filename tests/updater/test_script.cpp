@@ -302,6 +302,40 @@ TEST(ScriptSortie, LienVersLExterieurRefuse)
     EXPECT_EQ(QDir(dehors.path()).entryList(QDir::Files).size(), 1);
 }
 
+// The application folder's exercices/ made a link by the installation (the
+// package links it to /var/lib/oka6/exercices): a questionnaire lands behind
+// it. The same link in an application folder the group can write, or under
+// another name, is refused as any link.
+TEST(ScriptSortie, LeLienDeLInstallationVersLaBibliothequeEstSuivi)
+{
+    for (const bool ouvert : {false, true}) {
+        SCOPED_TRACE(ouvert ? "dossier du programme ouvert au groupe" : "dossier du programme fermé");
+        InteractionTest ui;
+        DossierMAJ m;
+        QTemporaryDir partage;
+        const QString bibliotheque = partage.path() + "/exercices";
+        ASSERT_TRUE(QDir().mkpath(bibliotheque));
+        QDir(m.racine() + "exercices").removeRecursively();
+        ASSERT_TRUE(QFile::link(bibliotheque, m.racine() + "exercices"));
+        ASSERT_TRUE(QFile::link(bibliotheque, m.racine() + "autre"));
+        ASSERT_EQ(::chmod(QFile::encodeName(m.racine()).constData(), ouvert ? 0775 : 0755), 0);
+        m.d.ecrit(m.tampon() + "oka6_ZZ01.zip", "questionnaire");
+        execute(m, {ligneFichier("oka6_ZZ01.zip", "exercices\\", joursScript()),
+                    ligneFichier("oka6_ZZ01.zip", "autre\\", joursScript())});
+        const QString d = m.racine() + "exercices/oka6_ZZ01.zip";
+        if (ouvert)
+            EXPECT_EQ(m.historique(), (QStringList{ExecuteurScript::ligneRefus("exercices\\"),
+                                                   ExecuteurScript::ligneRefus("autre\\"), tiret30()}));
+        else
+            EXPECT_EQ(m.historique(), (QStringList{"> Tentative de copie sans remplacement de : " + d,
+                                                   "> Copie sans remplacement réussie de : " + d,
+                                                   ExecuteurScript::ligneRefus("autre\\"), tiret30()}));
+        EXPECT_EQ(QFileInfo::exists(bibliotheque + "/oka6_ZZ01.zip"), !ouvert);
+        EXPECT_TRUE(QFileInfo(m.racine() + "exercices").isSymLink());
+        ::chmod(QFile::encodeName(m.racine()).constData(), 0700);
+    }
+}
+
 TEST(ScriptSortie, CheminDansDossier)
 {
     DossierMAJ m;
