@@ -179,6 +179,7 @@ chmod 0644 "$doc/copyright"
 } | gzip -9n > "$doc/changelog.gz"
 chmod 0644 "$doc/changelog.gz"
 
+install -D -m 0644 "$source_/lintian-overrides" "$racine/usr/share/lintian/overrides/oka6"
 install -m 0755 "$source_/preinst" "$source_/postinst" "$source_/postrm" "$racine/DEBIAN/"
 
 # Dependencies of the two programs and of their modules, found by

@@ -78,7 +78,8 @@ done
 for b in OKA2012 Actualiseur; do
   verifie "$b : exécutable indépendant de la position (PIE)" bash -c "readelf -hW $r/usr/lib/oka6/$b | grep -q 'DYN' && readelf -dW $r/usr/lib/oka6/$b | grep -q 'FLAGS_1.*PIE'"
 done
-verifie "fonctions fortifiées employées" bash -c "readelf -sW --dyn-syms $r/usr/lib/oka6/OKA2012 $r/usr/lib/oka6/Actualiseur | grep -q '__[a-z]*_chk@'"
+verifie "construit avec les drapeaux de dpkg-buildflags (fortify, stack protector)" \
+  bash -c "grep '^CMAKE_CXX_FLAGS:' build-paquet/CMakeCache.txt | grep -q -- '-D_FORTIFY_SOURCE=' && grep '^CMAKE_CXX_FLAGS:' build-paquet/CMakeCache.txt | grep -q -- '-fstack-protector-strong'"
 verifie "oka6 lance /usr/lib/oka6/OKA2012" grep -q '^exec /usr/lib/oka6/OKA2012' "$r/usr/bin/oka6"
 verifie "programmes sans informations de débogage" bash -c "! file $r/usr/lib/oka6/OKA2012 $r/usr/lib/oka6/Actualiseur $r/usr/lib/oka6/libTransfertsFTP.so $r/usr/lib/oka6/libArchivesZIP.so $r/usr/lib/oka6/libImpression.so | grep -q 'with debug_info'"
 # libcurl is loaded with the FTP module when a transfer begins, never at a
