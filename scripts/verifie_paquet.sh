@@ -220,6 +220,30 @@ depot)   # host, user, password, depot folder, update folder; the code
     r=3
   fi
   kill -0 $p 2>/dev/null || r=1 ;;
+dossiers)   # the teacher's menu, "Installation du programme", "Sur clé USB", "Appliquer"
+  oka6 >/dev/null 2>&1 & p=$!
+  attend_fenetre "OKA6" || r=2
+  sleep 4; attend_fenetre "OKA6"
+  w=$(xdotool getactivewindow)
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  # The teacher's button: bottom right, left of the red cross.
+  xdotool mousemove --window "$w" $((WIDTH * 770 / 1058)) $((HEIGHT * 649 / 732)) click 1; sleep 2
+  # The tip of the day shows first when tips are on: closed with its Ok.
+  for i in $(seq 1 10); do
+    t=$(xdotool search --onlyvisible --name "Astuce du jour" 2>/dev/null | tail -n 1)
+    [ -n "$t" ] && { xdotool windowactivate --sync "$t" >/dev/null 2>&1; sleep 0.5; xdotool key Return; sleep 1; break; }
+    sleep 0.5
+  done
+  attend_fenetre "Accès Professeur" || r=3
+  xdotool key alt+i; sleep 2
+  if attend_fenetre "Paramètres d'installation"; then
+    xdotool key alt+c; sleep 0.5; xdotool key alt+a; sleep 2
+    # The box that says why: never the network's "try again" question.
+    [ "$(xdotool search --onlyvisible --name "Paramètres d'installation" | wc -l)" -ge 2 ] || r=4
+    xdotool search --onlyvisible --name "Problème temporaire" >/dev/null 2>&1 && r=5
+  else
+    r=3
+  fi ;;
 actualiseur)
   OKA6_ACTUALISEUR_AUTO=1 /usr/lib/oka6/Actualiseur >/dev/null 2>&1 & p=$!
   for i in $(seq 1 45); do sleep 1; kill -0 $p 2>/dev/null || break; xdotool key Return 2>/dev/null; done ;;
@@ -274,6 +298,11 @@ verifie "$eleve a son propre dossier de travail" test -d "/home/$eleve/Documents
 verifie "les dossiers personnels gardent le umask de la session (0755)" \
   bash -c "[ \$(stat -c %a /home/$eleve/Documents/NORVELIA/OKA6) = 755 ] && [ \$(stat -c %a /home/$eleve/Documents/NORVELIA/OKA6/tampon) = 755 ]"
 
+echo "Dossiers d'installation dans l'installation par paquet"
+verifie "la fenêtre des dossiers dit que /etc/oka6/chemins.txt n'est pas modifiable (pas « Problème temporaire réseau »)" \
+  seance "$prof" dossiers
+verifie "/etc/oka6/chemins.txt inchangé" test "$(cat /etc/oka6/chemins.txt)" = $'[etablissement]/var/lib/oka6/etablissement/\r'
+
 echo "Paramètres du serveur de dépôt : F6 par $prof, relus par Actualiseur de $eleve"
 # The depot server: the tests' FTP server on 127.0.0.1, a free port, one
 # user, and the update folder holding an update archive whose script
@@ -323,7 +352,6 @@ verifie "historique : la copie sur OKA2012 est refusée et notée" \
 verifie "le programme OKA2012 est intact" test "$(md5sum /usr/lib/oka6/OKA2012)" = "$programme_avant"
 
 echo "Permissions de ce que font les programmes"
-faits=$(find /var/lib/oka6 /home/$prof /home/$eleve /tmp \( -user $prof -o -user $eleve \) \( -type f -o -type d \) 2>/dev/null)
 verifie "des fichiers ont bien été faits par les deux sessions" \
   bash -c "find $V \( -user $prof \) -type f | grep -q . && find $V \( -user $eleve \) -type f | grep -q ."
 verifie "rien de ce qu'ont fait les programmes n'est modifiable par les autres" \
