@@ -368,31 +368,42 @@ echo "Liens plantés par une session dans chaque dossier commun"
 cible=/home/$prof/notes.txt
 absente=/home/$prof/cree_par_un_lien.txt
 su -s /bin/sh "$prof" -c "printf 'notes de l enseignant\n' > $cible"
+intacts() { [ "$(cat $cible)" = 'notes de l enseignant' ] && [ ! -e $absente ]; }
+plante() { su -s /bin/sh "$eleve" -c "ln -s $2 $1"; }
 annee=$(date +%Y)
-rm -f "$E/param.txt" "$V/MAJ/MAJ_Historique_$annee.txt" "$V/MAJ/LOG_Historique_$annee.txt" "$V/MAJ/MAJ_Telechargees.dat"
-liens=("$E/param.txt:$absente" "$V/FTP/rw_ftp.dat:$cible" "$V/MAJ/MAJ_Historique_$annee.txt:$cible"
-       "$V/MAJ/LOG_Historique_$annee.txt:$absente" "$V/exercices/index.txt:$cible")
-rm -f "$V/FTP/rw_ftp.dat" "$V/exercices/index.txt"
-for l in "${liens[@]}"; do su -s /bin/sh "$eleve" -c "ln -s ${l#*:} ${l%%:*}"; done
-# Another update archive on the server, so that the teacher's updater
+# The establishment: the teacher's start makes param.txt when it is missing.
+mv "$E/param.txt" "$x/param.txt"
+plante "$E/param.txt" "$absente"
+seance "$prof" demarre || true
+mv "$x/ecran_${prof}_demarre.png" "$x/ecran_lien_param.png" 2>/dev/null || true
+verifie "etablissement/param.txt : le lien est resté tel quel" test "$(readlink "$E/param.txt")" = "$absente"
+verifie "etablissement/param.txt : rien n'a été écrit à travers lui" intacts
+rm -f "$E/param.txt"; mv "$x/param.txt" "$E/param.txt"
+# The depot settings: saved from the F6 window.
+mv "$V/FTP/rw_ftp.dat" "$x/rw_ftp.dat"
+plante "$V/FTP/rw_ftp.dat" "$cible"
+verifie "F6 : la fenêtre du dépôt est ouverte et validée" seance "$prof" depot "127.0.0.1:$port" ecole depot2026 /depot /maj "$code"
+mv "$x/ecran_${prof}_depot.png" "$x/ecran_lien_depot.png" 2>/dev/null || true
+verifie "FTP/rw_ftp.dat : le lien est resté tel quel" test "$(readlink "$V/FTP/rw_ftp.dat")" = "$cible"
+verifie "FTP/rw_ftp.dat : rien n'a été écrit à travers lui" intacts
+rm -f "$V/FTP/rw_ftp.dat"; mv "$x/rw_ftp.dat" "$V/FTP/rw_ftp.dat"
+# The updater: its history, its download log and the questionnaires' index,
+# with another update archive on the server so that the teacher's updater
 # downloads, installs and rebuilds the index.
 (cd "$x/archive" && LC_ALL=C sed -i 's/ZZ01/ZZ02/' Script_Installation.txt && mv oka6_ZZ01.zip oka6_ZZ02.zip \
   && zip -q "$x/ftp/maj/E-20261202.zip" Script_Installation.txt oka6_ZZ02.zip && chmod a+r "$x/ftp/maj/E-20261202.zip")
-cp "$x/ecran_${prof}_depot.png" "$x/ecran_depot_enregistre.png" 2>/dev/null || true
-seance "$prof" demarre || true
-mv "$x/ecran_${prof}_demarre.png" "$x/ecran_lien_param.png" 2>/dev/null || true
-seance "$prof" depot "127.0.0.1:$port" ecole depot2026 /depot /maj "$code" || true
-mv "$x/ecran_${prof}_depot.png" "$x/ecran_lien_depot.png" 2>/dev/null || true
+liens=("$V/MAJ/MAJ_Historique_$annee.txt:$cible" "$V/MAJ/LOG_Historique_$annee.txt:$absente" "$V/exercices/index.txt:$cible")
+for l in "${liens[@]}"; do mv "${l%%:*}" "$x/$(basename "${l%%:*}")" 2>/dev/null || true; plante "${l%%:*}" "${l#*:}"; done
 seance "$prof" actualiseur || true
+mv "$x/ecran_${prof}_actualiseur.png" "$x/ecran_lien_actualiseur.png" 2>/dev/null || true
 [ -n "${OKA_CAPTURES:-}" ] && cp "$x"/ecran_lien_*.png "$OKA_CAPTURES/" 2>/dev/null
 for l in "${liens[@]}"; do
   verifie "${l%%:*} : le lien est resté tel quel" test "$(readlink "${l%%:*}")" = "${l#*:}"
 done
-verifie "rien n'a été écrit à travers les liens" \
-  bash -c "[ \"\$(cat $cible)\" = 'notes de l enseignant' ] && [ ! -e $absente ]"
-verifie "les programmes de $prof ont bien travaillé à côté (archive reçue)" test -f "$V/MAJ/E-20261202.zip"
-h=$(iconv -f WINDOWS-1252 -t UTF-8 "$V/MAJ/MAJ_Historique_$annee.txt" 2>/dev/null | tr -d '\r')
-for l in "${liens[@]}"; do rm -f "${l%%:*}"; done
+verifie "MAJ/ et exercices/ : rien n'a été écrit à travers les liens" intacts
+verifie "Actualiseur de $prof a travaillé à côté (archive reçue, questionnaire installé)" \
+  test -f "$V/MAJ/E-20261202.zip" -a -f "$V/exercices/oka6_ZZ02.zip"
+for l in "${liens[@]}"; do rm -f "${l%%:*}"; mv "$x/$(basename "${l%%:*}")" "${l%%:*}" 2>/dev/null || true; done
 verifie "rien n'est écrit sous /usr ni dans /etc/oka6 par les programmes" test "$(etat_usr)" = "$usr_avant"
 exec 9>&-
 kill "$ftp_pid" 2>/dev/null; ftp_pid=
@@ -405,6 +416,7 @@ chmod o-rx /var/lib/oka6
 verifie "$eleve, hors du groupe, ne lit ni n'écrit l'établissement" \
   su -s /bin/sh "$eleve" -c "! ls $E >/dev/null 2>&1 && ! touch $E/essai 2>/dev/null && ! test -r $E/00___grp.txt"
 verifie "$prof, du groupe, y écrit toujours" su -s /bin/sh "$prof" -c "touch $E/essai && rm $E/essai"
+verifie "$prof démarre toujours le programme" seance "$prof" demarre
 
 echo "Mise à niveau vers une version plus récente, faite du même arbre"
 version_actuelle=$(dpkg-query -W -f='${Version}' oka6)
