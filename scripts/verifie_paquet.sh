@@ -170,6 +170,11 @@ nettoie() {
   if dpkg-query -W -f='${Status}' oka6 2>/dev/null | grep -q "install ok"; then
     DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq oka6 >/dev/null 2>&1 || true
   fi
+  # The older version's folders made for the check, when no install took them.
+  if ! dpkg -L oka6 >/dev/null 2>&1; then
+    rm -rf /usr/lib/oka6/exercices /usr/lib/oka6/MAJ
+    rmdir /usr/lib/oka6 2>/dev/null || true
+  fi
   rm -rf "$x"
 }
 trap nettoie EXIT
@@ -272,11 +277,18 @@ etat_usr() { find /usr/lib/oka6 /usr/bin/oka6 /etc/oka6 -printf '%p %y %m %s %T@
 
 V=/var/lib/oka6
 E=$V/etablissement
+# What a removed version before 6.0.1 left beside the program: exercices/
+# and MAJ/ as real folders, writable by every account.
+install -d -m 2777 /usr/lib/oka6/exercices /usr/lib/oka6/MAJ
+echo "questionnaire de l'ancienne version" > /usr/lib/oka6/exercices/ancien.zip
+chmod 0666 /usr/lib/oka6/exercices/ancien.zip
 echo "Installation"
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" > "$x/apt.log" 2>&1 || { cat "$x/apt.log"; exit 1; }
 ok "apt install ./$deb"
 verifie "dossiers communs root:oka6 2775 (setgid, fermés aux autres)" \
   bash -c "for d in $E $V/exercices $V/MAJ $V/FTP; do [ \"\$(stat -c '%a %U %G' \$d)\" = '2775 root oka6' ] || exit 1; done"
+verifie "les dossiers d'une version antérieure sont déplacés dans /var/lib/oka6, fermés aux autres" \
+  bash -c "[ -f $V/exercices/ancien.zip ] && [ \$(stat -c %a $V/exercices/ancien.zip) = 664 ] && [ -L /usr/lib/oka6/exercices ] && [ -L /usr/lib/oka6/MAJ ]"
 verifie "liens du dossier du programme vers /var/lib/oka6" \
   bash -c "[ \$(readlink /usr/lib/oka6/exercices) = $V/exercices ] && [ \$(readlink /usr/lib/oka6/MAJ) = $V/MAJ ] && [ \$(readlink /usr/lib/oka6/ressources/FTP) = $V/FTP ]"
 verifie "romans d'exemple copiés dans exercices/ avec l'index, 0664" \
