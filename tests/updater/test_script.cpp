@@ -3,6 +3,7 @@
 #include "ChargeurScript.h"
 #include "InteractionTest.h"
 #include "OutilsMAJ.h"
+#include "Partage.h"
 #include "ScriptInstallation.h"
 
 #include <QElapsedTimer>
@@ -425,6 +426,34 @@ TEST(Journal, AnneeEtLignes)
     EXPECT_TRUE(j.ligne("un"));
     EXPECT_TRUE(j.ligne("deux\ntrois"));
     EXPECT_EQ(m.d.lit("MAJ/LOG_Historique_2012.txt"), "un\r\ndeux\r\ntrois\r\n");
+}
+
+// The yearly files lie in the shared MAJ/: a link planted under the name of
+// this year's file (to a file that exists, or to one that does not yet) is
+// never appended to nor followed to create its target; it is reported, and
+// stays as it was.
+TEST(Journal, UnLienPlanteALaPlaceDuFichierDeLAnneeNEstPasSuivi)
+{
+    for (const bool cibleExiste : {true, false}) {
+        SCOPED_TRACE(cibleExiste ? "cible présente" : "cible absente");
+        DossierMAJ m;
+        QTemporaryDir dehors;
+        const QString cible = dehors.path() + "/notes.txt";
+        if (cibleExiste)
+            m.d.ecrit(cible, "notes\r\n");
+        Journal j(m.maj(), PREFIXE_HISTORIQUE, [] { return QDateTime(QDate(2026, 12, 1), QTime(8, 0)); });
+        ASSERT_TRUE(QFile::link(cible, j.chemin()));
+        QStringList signales;
+        fixeSignalementLien([&](const QString& c) { signales << c; });
+        EXPECT_FALSE(j.ligne("> Copie réussie de : x"));
+        fixeSignalementLien({});
+        EXPECT_EQ(signales, QStringList{j.chemin()});
+        EXPECT_EQ(QFileInfo(j.chemin()).symLinkTarget(), cible);
+        EXPECT_EQ(QFileInfo::exists(cible), cibleExiste);
+        if (cibleExiste) {
+            EXPECT_EQ(litTout(cible), "notes\r\n");
+        }
+    }
 }
 
 } // namespace
