@@ -261,7 +261,19 @@ int main(int argc, char** argv)
             QStringLiteral("[NOMFIC_BILAN]") + CheminEleve(ctx, 0, 4) + CRLF + QStringLiteral("[NOM_ELEVE]Inès") + CRLF,
             [&] { return std::make_unique<Bilan_Histogramme>(ctx); }, ecran);
     fenetre(QStringLiteral("parametres"), QString(), [&] { return std::make_unique<Parametres_Generaux>(ctx); });
-    fenetre(QStringLiteral("dossiers"), QString(), [&] { return std::make_unique<DossiersInstall>(ctx); });
+    {
+        // The folders as an installed computer shows them to a teacher's
+        // session: the establishment named by the package's chemins.txt, the
+        // documents and buffer folders of the session (never this build's
+        // scratch folders).
+        const QString chemins = racine + QStringLiteral("chemins.txt");
+        EcritFichier(chemins, QStringLiteral("[etablissement]/var/lib/oka6/etablissement/\r\n"));
+        const QByteArray maisonReelle = qgetenv("HOME");
+        qputenv("HOME", "/home/enseignant");
+        fenetre(QStringLiteral("dossiers"), QString(), [&] { return std::make_unique<DossiersInstall>(ctx); });
+        qputenv("HOME", maisonReelle);
+        QFile::remove(chemins);
+    }
     fenetre(QStringLiteral("astuce"), QString(), [&] { return std::make_unique<frmTip>(ctx); });
     fenetre(QStringLiteral("depot"), QString(), [&] { return std::make_unique<CreationLogFTP>(ctx); });
     {

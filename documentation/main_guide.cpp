@@ -20,7 +20,10 @@
 // of every page but the first. It is laid out twice: the first pass, written
 // to a scratch file, finds the page of every chapter and section; the
 // second writes the file with those pages in the table of contents.
+#include "Contexte.h"
 #include "wsPDF.h"
+
+#include <QDir>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -249,7 +252,9 @@ void Mise::pageTitre()
     police(kHelvetica, 16, 0);
     pdf_.PDFTextOut(src_.soustitre, (kLargeur - largeur(src_.soustitre)) / 2, 360);
     pdf_.PDFSetTextColor(QStringLiteral("#000000"));
-    const QString couverture = images_ + QStringLiteral("accueil.jpg");
+    // The about box: a picture that no chapter shows again, so that the
+    // file holds each picture once.
+    const QString couverture = images_ + QStringLiteral("apropos.jpg");
     QImageReader r(couverture);
     const QSize s = r.size();
     if (s.isValid()) {
@@ -399,6 +404,10 @@ bool ecrit(const QString& fichier, const Source& src, const QString& images, con
     pdf.PDFAuthor(QStringLiteral("OKA6"));
     pdf.PDFSubject(QStringLiteral("Guide de l'enseignant"));
     pdf.PDFCreator(QStringLiteral("oka_guide"));
+    // The producer text of the installation's settings (configuration.txt of
+    // the resources folder, beside the AFM folder Fonts/).
+    pdf.PDFProducer(Configuration::charge(QDir(afm).absoluteFilePath(QStringLiteral("..")) + QLatin1Char('/'))
+                        .pdfProducteur);
     pdf.PDFUseOutlines(true);
     pdf.PDFLoadAfm(afm);
     if (!pdf.PDFFileName(fichier))

@@ -4,6 +4,7 @@
 #include "Enregistrement.h"
 #include "Fichiers.h"
 #include "Interaction.h"
+#include "Partage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -70,6 +71,12 @@ bool CreeDossier(const QString& chemin)
         if (partie.isEmpty())
             continue;
         const QString d = racine + partie;
+        // A link another account put in a shared folder is not a folder of
+        // the program's: nothing is made through it.
+        if (estLienSymbolique(d) && estDossierPartage(racine) && !lienDeConfiance(d)) {
+            signaleLien(d);
+            return false;
+        }
         if (!DossierExiste(d)) {
             if (::mkdir(QFile::encodeName(d).constData(), 0777) != 0 && !DossierExiste(d)) {
                 const int e = errno;
@@ -79,6 +86,7 @@ bool CreeDossier(const QString& chemin)
                              Icone::Avertissement, Boutons::Ok);
                 return false;
             }
+            ajusteDossierPartage(d);   // 02775 inside a shared folder
         }
         racine = d + QLatin1Char('/');
     }

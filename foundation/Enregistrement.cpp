@@ -2,6 +2,7 @@
 
 #include "Fichiers.h"
 #include "Interaction.h"
+#include "Partage.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -158,6 +159,10 @@ bool SauveEnregistrement(const QString& chemin, const QString& texte)
     const QByteArray octets = vers1252(sortie);
     if (ecritOctetsAtomique(cible, octets))
         return true;
+    // A link refused (already reported) or a folder this account may not
+    // write to is not a passing trouble of the network: nothing to try again.
+    if (!ecritureEssayable(cible))
+        return false;
     const Reponse r = ui().message(
         nullptr, QStringLiteral("Problème temporaire réseau."),
         QStringLiteral("Le réseau est occupé. Voulez-vous tenter une nouvelle sauvegarde des modifications ?"),

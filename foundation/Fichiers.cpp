@@ -1,5 +1,7 @@
 #include "Fichiers.h"
 
+#include "Partage.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -194,7 +196,7 @@ int creeSysteme(const QByteArray& chemin)
 {
     if (appels().cree)
         return appels().cree(chemin.constData());
-    return ::open(chemin.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return ::open(chemin.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 #endif
 
@@ -533,11 +535,28 @@ EcritureAtomique::EcritureAtomique(const QString& cible, Durabilite durabilite)
     , durable_(durabilite == Durabilite::Durable && !estBrouillon(cible))
 {
 #ifdef Q_OS_UNIX
+    // A symbolic link in the target's place is neither written through nor
+    // replaced (another account may have put it in a shared folder).
+    // A link the installation made (the application folder's chemins.txt
+    // leads to /etc/oka6) is the file itself: the write goes beside its
+    // target.
     struct stat st;
-    const bool existe = ::stat(natif(cible).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    bool present = ::lstat(natif(cible).constData(), &st) == 0;
+    if (present && S_ISLNK(st.st_mode) && lienDeConfiance(cible)) {
+        const QString vers = QFileInfo(cible).symLinkTarget();
+        if (!vers.isEmpty()) {
+            cible_ = vers;
+            present = ::lstat(natif(cible_).constData(), &st) == 0;
+        }
+    }
+    if (present && S_ISLNK(st.st_mode)) {
+        signaleLien(cible_);
+        return;
+    }
+    const bool existe = present && S_ISREG(st.st_mode);
     for (int essai = 0; essai < 16 && fd_ < 0; ++essai) {
-        temporaire_ = nomTemporaire(cible, alea6());
-        fd_ = ::open(natif(temporaire_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temporaire_ = nomTemporaire(cible_, alea6());
+        fd_ = ::open(natif(temporaire_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd_ < 0 && errno != EEXIST)
             break;
     }
@@ -545,9 +564,18 @@ EcritureAtomique::EcritureAtomique(const QString& cible, Durabilite durabilite)
         temporaire_.clear();
         return;
     }
-    if (existe)
-        ::fchmod(fd_, st.st_mode & 07777);   // the file keeps its permissions
+    // The file keeps its permissions; in a shared folder it is open to the
+    // group and closed to the others.
+    const int partage = modeFichierPourPartage(cible_, existe ? int(st.st_mode & 07777) : -1);
+    if (partage >= 0)
+        ::fchmod(fd_, mode_t(partage));
+    else if (existe)
+        ::fchmod(fd_, st.st_mode & 07777);
 #else
+    if (QFileInfo(cible).isSymLink()) {
+        signaleLien(cible);
+        return;
+    }
     for (int essai = 0; essai < 16 && fd_ < 0; ++essai) {
         temporaire_ = nomTemporaire(cible, alea6());
         auto f = std::make_unique<QFile>(temporaire_);
@@ -664,9 +692,15 @@ bool creeExclusif(const QString& chemin, const QByteArray& octets)
 {
 #ifdef Q_OS_UNIX
     const int fd = creeSysteme(natif(chemin));
-    if (fd < 0)
+    if (fd < 0) {
+        if (estLienSymbolique(chemin))
+            signaleLien(chemin);
         return false;
+    }
     oublieListage(dossierDe(chemin));
+    const int partage = modeFichierPourPartage(chemin, -1);
+    if (partage >= 0)
+        ::fchmod(fd, mode_t(partage));
     bool ok = ecritTout(fd, octets.constData(), octets.size());
     if (ok && !estBrouillon(chemin))
         ok = synchroniseDonnees(fd);
@@ -696,6 +730,7 @@ bool creeExclusif(const QString& chemin, const QByteArray& octets)
 void rendDurable(const QString& chemin)
 {
     oublieListage(dossierDe(chemin));
+    ajusteModePartage(chemin);
     if (estBrouillon(chemin))
         return;
 #ifdef Q_OS_UNIX
@@ -713,6 +748,11 @@ bool remplaceFichier(const QString& source, const QString& cible)
     oublieListage(dossierDe(source));
     oublieListage(dossierDe(cible));
 #ifdef Q_OS_UNIX
+    if (estLienSymbolique(cible)) {
+        signaleLien(cible);
+        return false;
+    }
+    ajusteModePartage(source);
     const QByteArray de = natif(source), vers = natif(cible);
     if (!avecReprises([&] { return renommeSysteme(de, vers) == 0; }))
         return false;

@@ -1,23 +1,38 @@
 #!/usr/bin/env bash
-# Builds the Debian package of OKA6 from the build tree:
+# Builds the Debian package of OKA6:
 #
 #   scripts/paquet.sh            -> build/oka6_<version>_<arch>.deb, then lintian
 #
-# The package installs the application folder build/installation/ (OKA2012,
-# Actualiseur, the FTP transport module libTransfertsFTP.so, the ZIP archives
-# module libArchivesZIP.so, the printing module libImpression.so, ressources/,
-# oka6_documentation.pdf) as /usr/lib/oka6, read-only,
-# with the sample library in /usr/lib/oka6/exemples/; the command oka6 in
-# /usr/bin; a French desktop entry, the icon (SVG and PNG at the usual sizes),
-# the AppStream metadata, a manual page. Its postinst makes the school's
-# writable folders (data/paquet/postinst says which and why).
+# The programs are built apart from the developers' tree, in build-paquet/,
+# with Debian's hardening flags (dpkg-buildflags with hardening=+all: stack
+# protector, fortified functions, read-only relocations bound at start-up,
+# position-independent executables) and without the tests.
 #
-# Dependencies: those of the binaries and of the module (dpkg-shlibdeps:
-# libcurl comes from the module, which the programs load when a transfer
-# begins) and the data the
-# program needs at run time: French Qt texts, the fonts behind Arial, Courier
-# New and Times, and adduser for the group oka6. The author's name, support
-# address and web address come from ressources/configuration.txt.
+# The package installs that build's application folder (OKA2012,
+# Actualiseur, the modules libTransfertsFTP.so, libArchivesZIP.so and
+# libImpression.so, ressources/, oka6_documentation.pdf) as /usr/lib/oka6,
+# read-only, with the sample library in /usr/lib/oka6/exemples/; the command
+# oka6 in /usr/bin; a French desktop entry, the icon (SVG and PNG at the usual
+# sizes), the AppStream metadata, a manual page. Nothing under /usr is
+# written at run time: the application folder's exercices/, MAJ/ and
+# ressources/FTP/ are links to the school's shared folders in /var/lib/oka6,
+# which the postinst makes (data/paquet/postinst says which and why), and its
+# chemins.txt a link to the conffile /etc/oka6/chemins.txt.
+#
+# Dependencies: those of the binaries and of the modules (dpkg-shlibdeps:
+# libcurl comes from the FTP module, which the programs load when a transfer
+# begins) and the data the program needs at run time: French Qt texts, the
+# fonts behind Arial, Courier New and Times, and adduser for the group oka6.
+# The author's name, support address and web address come from
+# ressources/configuration.txt.
+#
+# Settings from the environment:
+#   OKA_VERSION=x.y.z          the version built (default: CMakeLists.txt's)
+#   OKA_CLE_PUBLIQUE_MAJ=hex   the publisher's public key of the updates
+#   OKA_CLE_PUBLIQUE_MAJ_FICHIER=file   the same, read from a file (its first
+#                              line); either is written as [CLE_PUBLIQUE_MAJ]
+#                              into the installed configuration.txt
+#   OKA_TACHES=n               parallel build jobs (default: every processor)
 #
 # Installs what it needs to build the package when missing (dpkg-dev,
 # lintian, librsvg2-bin); stops with a non-zero code when lintian reports an
@@ -38,13 +53,25 @@ if [ ${#manquants[@]} -gt 0 ]; then
 fi
 
 scripts/deps.sh
-scripts/build.sh
 
 source_=data/paquet
-inst=build/installation
-version=$(sed -n 's/^project(OKA6 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=${OKA_VERSION:-$(sed -n 's/^set(OKA_VERSION "\([0-9.]*\)".*/\1/p' CMakeLists.txt)}
 arch=$(dpkg --print-architecture)
 [ -n "$version" ] || { echo "version introuvable dans CMakeLists.txt" >&2; exit 1; }
+[[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || { echo "OKA_VERSION doit être de la forme x.y.z : $version" >&2; exit 1; }
+
+# The hardened build of the programs and of the application folder.
+construction=build-paquet
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+drapeaux_cxx="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+drapeaux_ld=$(dpkg-buildflags --get LDFLAGS)
+cmake -S . -B "$construction" -G Ninja -DCMAKE_BUILD_TYPE=None -DOKA_TESTS=OFF -DOKA_VERSION="$version" \
+  -DCMAKE_CXX_FLAGS="$drapeaux_cxx" -DCMAKE_EXE_LINKER_FLAGS="$drapeaux_ld" \
+  -DCMAKE_SHARED_LINKER_FLAGS="$drapeaux_ld" -DCMAKE_MODULE_LINKER_FLAGS="$drapeaux_ld" >/dev/null
+cmake --build "$construction" -j"${OKA_TACHES:-$(nproc)}" --target OKA2012 Actualiseur TransfertsFTP ArchivesZIP \
+  Impression oka_ressources oka_exercices oka_documentation
+inst=$construction/installation
+mkdir -p build
 for f in OKA2012 Actualiseur libTransfertsFTP.so libArchivesZIP.so libImpression.so oka6_documentation.pdf ressources/configuration.txt exercices/index.txt; do
   [ -e "$inst/$f" ] || { echo "$inst/$f manque : la construction est incomplète" >&2; exit 1; }
 done
@@ -77,15 +104,36 @@ for m in $modules; do
   strip --strip-unneeded --remove-section=.comment --remove-section=.note "$app/$m"
 done
 cp -r "$inst/ressources" "$app/ressources"
+rm -rf "$app/ressources/FTP"
+find "$app/ressources" -type f -exec chmod 0644 {} +
+# The publisher's public key of the updates, when given.
+cle=${OKA_CLE_PUBLIQUE_MAJ:-}
+if [ -z "$cle" ] && [ -n "${OKA_CLE_PUBLIQUE_MAJ_FICHIER:-}" ]; then
+  cle=$(head -n 1 "$OKA_CLE_PUBLIQUE_MAJ_FICHIER" | tr -d ' \r\n')
+fi
+if [ -n "$cle" ]; then
+  [[ $cle =~ ^[0-9A-Fa-f]{64}$ ]] || { echo "clé publique des mises à jour : 64 chiffres hexadécimaux attendus" >&2; exit 1; }
+  conf=$app/ressources/configuration.txt
+  { grep -av '^\[CLE_PUBLIQUE_MAJ\]' "$conf" || true; printf '[CLE_PUBLIQUE_MAJ]%s\r\n' "$cle"; } > "$conf.neuf"
+  mv "$conf.neuf" "$conf"
+  chmod 0644 "$conf"
+fi
 install -m 0644 "$inst/oka6_documentation.pdf" "$app/"
 install -m 0644 "$inst"/exercices/oka6_*.zip "$inst/exercices/index.txt" "$app/exemples/"
+# What the programs write lies in /var/lib/oka6 (made by the postinst), and
+# the application folder reaches it by the names the programs know.
+ln -s /var/lib/oka6/exercices "$app/exercices"
+ln -s /var/lib/oka6/MAJ "$app/MAJ"
+ln -s /var/lib/oka6/FTP "$app/ressources/FTP"
 # chemins.txt of the application folder: the establishment folder of every
-# user of the computer, in /etc so that a technician can change it.
+# user of the computer, in /etc so that a technician can change it; and the
+# sessions that may use the program.
 install -d -m 0755 "$racine/etc/oka6"
 printf '[etablissement]/var/lib/oka6/etablissement/\r\n' > "$racine/etc/oka6/chemins.txt"
 chmod 0644 "$racine/etc/oka6/chemins.txt"
+install -m 0644 "$source_/comptes.conf" "$racine/etc/oka6/comptes.conf"
 ln -s /etc/oka6/chemins.txt "$app/chemins.txt"
-echo /etc/oka6/chemins.txt > "$racine/DEBIAN/conffiles"
+printf '/etc/oka6/chemins.txt\n/etc/oka6/comptes.conf\n' > "$racine/DEBIAN/conffiles"
 
 # The command, the desktop entry, the icon, the metadata, the manual page.
 install -D -m 0755 "$source_/oka6" "$racine/usr/bin/oka6"
@@ -124,12 +172,15 @@ chmod 0644 "$doc/copyright"
   echo "oka6 ($version) unstable; urgency=medium"
   echo
   echo "  * Version $version de OKA6 - Parcours des Romans."
+  echo "  * Les données écrites par le programme sont dans /var/lib/oka6 ;"
+  echo "    les dossiers communs appartiennent au groupe oka6."
   echo
   echo " -- $auteur <$mel>  $(date -u -R)"
 } | gzip -9n > "$doc/changelog.gz"
 chmod 0644 "$doc/changelog.gz"
 
-install -m 0755 "$source_/postinst" "$source_/postrm" "$racine/DEBIAN/"
+install -D -m 0644 "$source_/lintian-overrides" "$racine/usr/share/lintian/overrides/oka6"
+install -m 0755 "$source_/preinst" "$source_/postinst" "$source_/postrm" "$racine/DEBIAN/"
 
 # Dependencies of the two programs and of their modules, found by
 # dpkg-shlibdeps (which reads a debian/control of its own folder).
@@ -142,6 +193,21 @@ shlibs=$(cd "$travail/shlibs" && dpkg-shlibdeps -O "$racine_abs/usr/lib/oka6/OKA
          | sed -n 's/^shlibs:Depends=//p')
 [ -n "$shlibs" ] || { echo "dpkg-shlibdeps n'a rien trouvé" >&2; exit 1; }
 
+# What the package needs besides the libraries, and what it recommends: one
+# entry a line, added here (speech for the pupils' screen reader, viewers).
+depends_donnees=$(paste -sd, - <<'LISTE' | sed 's/,/, /g'
+adduser
+fonts-liberation2
+fonts-dejavu-core
+qt6-translations-l10n
+LISTE
+)
+recommande=$(paste -sd, - <<'LISTE' | sed 's/,/, /g'
+xdg-utils
+evince | okular | atril | qpdfview | pdf-viewer
+LISTE
+)
+
 taille=$(du -sk --exclude=DEBIAN "$racine" | cut -f1)
 cat > "$racine/DEBIAN/control" <<EOF
 Package: oka6
@@ -149,8 +215,8 @@ Version: $version
 Architecture: $arch
 Maintainer: $auteur <$mel>
 Installed-Size: $taille
-Depends: $shlibs, adduser, fonts-liberation2, fonts-dejavu-core, qt6-translations-l10n
-Recommends: xdg-utils, evince | okular | atril | qpdfview | pdf-viewer
+Depends: $shlibs, $depends_donnees
+Recommends: $recommande
 Section: education
 Priority: optional
 Description: lecture suivie des romans pour l'école et le collège
@@ -176,8 +242,9 @@ deb=build/oka6_${version}_${arch}.deb
 dpkg-deb --root-owner-group -Zxz --build "$racine" "$deb" >/dev/null
 echo "Paquet : $deb"
 
-# lintian: any error stops the script; warnings are shown.
-rapport=$(lintian --tag-display-limit 0 "$deb" 2>&1 || true)
+# lintian down to the information level: any error stops the script;
+# warnings and information are shown.
+rapport=$(lintian --display-info --tag-display-limit 0 "$deb" 2>&1 || true)
 [ -n "$rapport" ] && echo "$rapport"
 if echo "$rapport" | grep -q '^E:'; then
   echo "lintian signale des erreurs" >&2

@@ -19,8 +19,8 @@ cd "$(dirname "$0")/.."
 installe=0
 [ "${1:-}" = --installe ] && installe=1
 
-outils=(desktop-file-utils appstream imagemagick)
-[ $installe = 1 ] && outils+=(xvfb xauth imagemagick)
+outils=(desktop-file-utils appstream imagemagick zip)
+[ $installe = 1 ] && outils+=(xvfb xauth x11-utils xdotool openbox python3-pyftpdlib)
 manquants=()
 for p in "${outils[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || manquants+=("$p")
@@ -62,8 +62,24 @@ verifie "les $n romans d'exemple, chacun dans l'index" \
 verifie "chemins.txt est un lien vers /etc/oka6/chemins.txt" test "$(readlink "$r/usr/lib/oka6/chemins.txt")" = /etc/oka6/chemins.txt
 verifie "chemins.txt nomme /var/lib/oka6/etablissement/ (CR LF)" \
   test "$(cat "$r/etc/oka6/chemins.txt")" = $'[etablissement]/var/lib/oka6/etablissement/\r'
-verifie "aucun dossier exercices/, MAJ/ ni etablissement/ dans le paquet (faits par postinst)" \
-  bash -c "! ls -d $r/usr/lib/oka6/exercices $r/usr/lib/oka6/MAJ $r/var 2>/dev/null | grep -q ."
+for l in exercices:/var/lib/oka6/exercices MAJ:/var/lib/oka6/MAJ ressources/FTP:/var/lib/oka6/FTP; do
+  verifie "usr/lib/oka6/${l%%:*} est un lien vers ${l#*:}" test "$(readlink "$r/usr/lib/oka6/${l%%:*}")" = "${l#*:}"
+done
+verifie "rien dans /var : les dossiers de l'école sont faits par postinst" test ! -e "$r/var"
+verifie "le lanceur garde le umask de la session" bash -c "! grep -q '^ *umask' $r/usr/bin/oka6"
+verifie "la page de manuel ne nomme pas /opt" bash -c "! zcat $r/usr/share/man/man1/oka6.1.gz | grep -q /opt"
+verifie "etc/oka6/comptes.conf : toutes les sessions par défaut" grep -q '^TOUTES_LES_SESSIONS=oui' "$r/etc/oka6/comptes.conf"
+# Debian's hardening flags (dpkg-buildflags, hardening=+all).
+for b in OKA2012 Actualiseur libTransfertsFTP.so libArchivesZIP.so libImpression.so; do
+  verifie "$b : relocations en lecture seule liées au démarrage (relro, bindnow)" \
+    bash -c "readelf -lW $r/usr/lib/oka6/$b | grep -q GNU_RELRO && readelf -dW $r/usr/lib/oka6/$b | grep -qE 'BIND_NOW|FLAGS_1.*NOW'"
+  verifie "$b : protection de la pile" bash -c "readelf -sW --dyn-syms $r/usr/lib/oka6/$b | grep -q __stack_chk_fail"
+done
+for b in OKA2012 Actualiseur; do
+  verifie "$b : exécutable indépendant de la position (PIE)" bash -c "readelf -hW $r/usr/lib/oka6/$b | grep -q 'DYN' && readelf -dW $r/usr/lib/oka6/$b | grep -q 'FLAGS_1.*PIE'"
+done
+verifie "construit avec les drapeaux de dpkg-buildflags (fortify, stack protector)" \
+  bash -c "grep '^CMAKE_CXX_FLAGS:' build-paquet/CMakeCache.txt | grep -q -- '-D_FORTIFY_SOURCE=' && grep '^CMAKE_CXX_FLAGS:' build-paquet/CMakeCache.txt | grep -q -- '-fstack-protector-strong'"
 verifie "oka6 lance /usr/lib/oka6/OKA2012" grep -q '^exec /usr/lib/oka6/OKA2012' "$r/usr/bin/oka6"
 verifie "programmes sans informations de débogage" bash -c "! file $r/usr/lib/oka6/OKA2012 $r/usr/lib/oka6/Actualiseur $r/usr/lib/oka6/libTransfertsFTP.so $r/usr/lib/oka6/libArchivesZIP.so $r/usr/lib/oka6/libImpression.so | grep -q 'with debug_info'"
 # libcurl is loaded with the FTP module when a transfer begins, never at a
@@ -96,8 +112,9 @@ depends=$(sed -n 's/^Depends: //p' "$x/DEBIAN/control")
 for p in libqt6widgets6 libqt6gui6 libqt6core6 libqt6printsupport6 libzip4 libcurl4 libsodium23 qt6-translations-l10n fonts-liberation2 fonts-dejavu-core adduser; do
   verifie "dépend de $p" bash -c "echo '$depends' | tr ',' '\n' | grep -q '^ *$p\\b'"
 done
-verifie "conffiles : /etc/oka6/chemins.txt" test "$(cat "$x/DEBIAN/conffiles")" = /etc/oka6/chemins.txt
-verifie "postinst et postrm exécutables, en sh correct" bash -c "[ -x $x/DEBIAN/postinst ] && [ -x $x/DEBIAN/postrm ] && sh -n $x/DEBIAN/postinst && sh -n $x/DEBIAN/postrm"
+verifie "conffiles : /etc/oka6/chemins.txt et comptes.conf" test "$(cat "$x/DEBIAN/conffiles")" = $'/etc/oka6/chemins.txt\n/etc/oka6/comptes.conf'
+verifie "preinst, postinst et postrm exécutables, en sh correct" \
+  bash -c "for s in preinst postinst postrm; do [ -x $x/DEBIAN/\$s ] && sh -n $x/DEBIAN/\$s || exit 1; done"
 verifie "md5sums de chaque fichier" bash -c "cd $r && md5sum --quiet -c $x/DEBIAN/md5sums"
 
 echo "Entrée de menu, icône, métadonnées"
@@ -120,14 +137,23 @@ if [ $installe = 0 ]; then
 fi
 
 # --- Installation on this computer ----------------------------------------------
+#
+# Two ordinary sessions made for the check: oka6prof (the teacher's) and
+# oka6eleve (a pupil's). Each runs the installed programs under its own Xvfb
+# and openbox, driven with xdotool as a person would.
 [ "$(id -u)" -eq 0 ] || { echo "--installe demande root" >&2; exit 1; }
 if dpkg-query -W -f='${Status}' oka6 2>/dev/null | grep -q "install ok installed"; then
   echo "oka6 est déjà installé ici : rien n'est essayé" >&2; exit 1
 fi
-eleves=(oka6verif1 oka6verif2)
-# Ends what the check's users left running (the updater opens its history
-# with the document launcher), each process by its id, then deletes them.
-termine_utilisateur() {
+getent group oka6 >/dev/null && { echo "le groupe oka6 existe déjà ici : rien n'est essayé" >&2; exit 1; }
+prof=oka6prof
+eleve=oka6eleve
+sessions=("$prof" "$eleve")
+for u in "${sessions[@]}"; do
+  id "$u" >/dev/null 2>&1 && { echo "la session $u existe déjà ici : rien n'est essayé" >&2; exit 1; }
+done
+# Ends what the check's sessions left running, each process by its id.
+termine_session() {
   local pids
   pids=$(ps -u "$1" -o pid= 2>/dev/null || true)
   [ -n "$pids" ] && kill $pids 2>/dev/null || true
@@ -135,73 +161,166 @@ termine_utilisateur() {
   pids=$(ps -u "$1" -o pid= 2>/dev/null || true)
   [ -n "$pids" ] && kill -9 $pids 2>/dev/null || true
 }
+ftp_pid=
 nettoie() {
-  for u in "${eleves[@]}"; do
-    if id "$u" >/dev/null 2>&1; then termine_utilisateur "$u"; userdel -r "$u" >/dev/null 2>&1 || true; fi
+  [ -n "$ftp_pid" ] && kill "$ftp_pid" 2>/dev/null
+  for u in "${sessions[@]}"; do
+    if id "$u" >/dev/null 2>&1; then termine_session "$u"; userdel -r "$u" >/dev/null 2>&1 || true; fi
   done
   if dpkg-query -W -f='${Status}' oka6 2>/dev/null | grep -q "install ok"; then
     DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq oka6 >/dev/null 2>&1 || true
   fi
+  # The older version's folders made for the check, when no install took them.
+  if ! dpkg -L oka6 >/dev/null 2>&1; then
+    rm -rf /usr/lib/oka6/exercices /usr/lib/oka6/MAJ
+    rmdir /usr/lib/oka6 2>/dev/null || true
+  fi
   rm -rf "$x"
 }
 trap nettoie EXIT
-for u in "${eleves[@]}"; do useradd -m -s /bin/sh "$u"; done
+chmod 0755 "$x"
+for u in "${sessions[@]}"; do useradd -m -s /bin/sh -K UMASK=022 "$u"; chmod 0755 "/home/$u"; done
 
-echo "Installation"
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" > "$x/apt.log" 2>&1 || { cat "$x/apt.log"; exit 1; }
-ok "apt install ./$deb"
-E=/var/lib/oka6/etablissement
-verifie "dossiers partagés créés, groupe oka6, ouverts à tous" \
-  bash -c "for d in $E /usr/lib/oka6/exercices /usr/lib/oka6/MAJ; do [ \"\$(stat -c '%a %G' \$d)\" = '2777 oka6' ] || exit 1; done"
-verifie "romans d'exemple copiés dans exercices/ avec l'index" \
-  bash -c "[ \$(ls /usr/lib/oka6/exercices/oka6_*.zip | wc -l) = $n ] && [ \$(grep -ac fichier /usr/lib/oka6/exercices/index.txt) = $n ]"
-verifie "oka6 dans le chemin" test "$(command -v oka6)" = /usr/bin/oka6
-verifie "programmes non modifiables par un utilisateur" su -s /bin/sh "${eleves[0]}" -c '! test -w /usr/lib/oka6/OKA2012'
+# A free display for each session's Xvfb.
+ecran=${OKA_ECRAN:-122}
+while [ -e "/tmp/.X$ecran-lock" ] || [ -e "/tmp/.X11-unix/X$ecran" ]; do ecran=$((ecran + 1)); done
 
-# The program of a user, under its own Xvfb (display $OKA_ECRAN, default 99),
-# for a few seconds; it must still be running when stopped (no crash at
-# start-up). The screen is saved as $x/ecran_<user>.png, and copied into
-# $OKA_CAPTURES when that names a folder, to be looked at.
-ecran=${OKA_ECRAN:-99}
-# A display already running there is used as it is; otherwise the user's own
-# Xvfb is started, and stopped afterwards.
-if [ -e "/tmp/.X$ecran-lock" ]; then
-  demarre_xvfb='xv=;'
-else
-  demarre_xvfb="Xvfb :$ecran -screen 0 1366x768x24 >/dev/null 2>&1 & xv=\$!; sleep 1;"
-fi
-lance() {
-  local u=$1
-  su -s /bin/sh "$u" -c "cd; $demarre_xvfb
-     DISPLAY=:$ecran oka6 >/dev/null 2>&1 & p=\$!; sleep 6;
-     DISPLAY=:$ecran import -window root /tmp/oka6_ecran_$u.png 2>/dev/null;
-     if kill -0 \$p 2>/dev/null; then kill \$p; r=0; else r=1; fi; [ -n \"\$xv\" ] && kill \$xv; wait 2>/dev/null; exit \$r"
-  local r=$?
-  if [ -f "/tmp/oka6_ecran_$u.png" ]; then
-    mv "/tmp/oka6_ecran_$u.png" "$x/ecran_$u.png"
-    [ -n "${OKA_CAPTURES:-}" ] && cp "$x/ecran_$u.png" "$OKA_CAPTURES/"
+# seance.sh runs as a session: its own Xvfb and openbox on $ecran, one
+# action, a picture of the screen, then everything it started is ended.
+cat > "$x/seance.sh" <<'SEANCE'
+#!/bin/bash
+ecran=$1; action=$2; shift 2
+cd
+Xvfb ":$ecran" -screen 0 1366x768x24 -nolisten tcp >/dev/null 2>&1 & xv=$!
+export DISPLAY=":$ecran"
+for i in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+openbox >/dev/null 2>&1 & wm=$!
+sleep 1
+attend_fenetre() {   # a visible window whose title holds $1, given focus
+  local w
+  for i in $(seq 1 40); do
+    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n 1)
+    [ -n "$w" ] && { xdotool windowactivate --sync "$w" >/dev/null 2>&1 || xdotool windowfocus "$w"; sleep 0.5; return 0; }
+    sleep 0.5
+  done
+  return 1
+}
+r=0
+case "$action" in
+demarre)
+  oka6 >/dev/null 2>&1 & p=$!; sleep 7
+  kill -0 $p 2>/dev/null || r=1 ;;
+depot)   # host, user, password, depot folder, update folder; the code
+  oka6 >/dev/null 2>&1 & p=$!
+  attend_fenetre "OKA6" || r=2
+  sleep 4; attend_fenetre "OKA6"
+  xdotool key F6; sleep 1.5
+  xdotool type --delay 60 "$6"; xdotool key Return; sleep 1.5
+  if attend_fenetre "serveur de dépôt"; then
+    for v in "Ecole" "Depot de l'ecole" "$1" "$2" "$3" "$4" "$5"; do
+      xdotool key ctrl+a; xdotool type --delay 30 "$v"; xdotool key Tab
+    done
+    xdotool key Return; sleep 2
+  else
+    r=3
+  fi
+  kill -0 $p 2>/dev/null || r=1 ;;
+dossiers)   # the teacher's menu, "Installation du programme", "Sur clé USB", "Appliquer"
+  oka6 >/dev/null 2>&1 & p=$!
+  attend_fenetre "OKA6" || r=2
+  sleep 4; attend_fenetre "OKA6"
+  w=$(xdotool getactivewindow)
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  # The teacher's button: bottom right, left of the red cross.
+  xdotool mousemove --window "$w" $((WIDTH * 770 / 1058)) $((HEIGHT * 649 / 732)) click 1; sleep 2
+  # The tip of the day shows first when tips are on: closed with its Ok.
+  for i in $(seq 1 10); do
+    t=$(xdotool search --onlyvisible --name "Astuce du jour" 2>/dev/null | tail -n 1)
+    [ -n "$t" ] && { xdotool windowactivate --sync "$t" >/dev/null 2>&1; sleep 0.5; xdotool key Return; sleep 1; break; }
+    sleep 0.5
+  done
+  attend_fenetre "Accès Professeur" || r=3
+  xdotool key alt+i; sleep 2
+  if attend_fenetre "Paramètres d'installation"; then
+    xdotool key alt+c; sleep 0.5; xdotool key alt+a; sleep 2
+    # The box that says why: never the network's "try again" question.
+    [ "$(xdotool search --onlyvisible --name "Paramètres d'installation" | wc -l)" -ge 2 ] || r=4
+    xdotool search --onlyvisible --name "Problème temporaire" >/dev/null 2>&1 && r=5
+  else
+    r=3
+  fi ;;
+actualiseur)
+  OKA6_ACTUALISEUR_AUTO=1 /usr/lib/oka6/Actualiseur >/dev/null 2>&1 & p=$!
+  for i in $(seq 1 45); do sleep 1; kill -0 $p 2>/dev/null || break; xdotool key Return 2>/dev/null; done ;;
+esac
+import -window root "/tmp/oka6_ecran_$(id -un)_$action.png" 2>/dev/null
+kill $p 2>/dev/null; sleep 0.5; kill -9 $p 2>/dev/null
+kill $wm $xv 2>/dev/null; wait 2>/dev/null
+exit $r
+SEANCE
+chmod 0755 "$x/seance.sh"
+# seance <session> <action> [arguments]: the picture lands in $x (and in
+# $OKA_CAPTURES when that names a folder).
+seance() {
+  local u=$1 a=$2; shift 2
+  local r=0
+  su -s /bin/bash "$u" -c "$(printf '%q ' "$x/seance.sh" "$ecran" "$a" "$@")" || r=$?
+  termine_session "$u"
+  if [ -f "/tmp/oka6_ecran_${u}_$a.png" ]; then
+    mv "/tmp/oka6_ecran_${u}_$a.png" "$x/ecran_${u}_$a.png"
+    [ -n "${OKA_CAPTURES:-}" ] && cp "$x/ecran_${u}_$a.png" "$OKA_CAPTURES/"
   fi
   return $r
 }
-echo "Démarrage par deux utilisateurs"
-verifie "${eleves[0]} démarre le programme" lance "${eleves[0]}"
-verifie "l'établissement commun a son groupe 00 et son param.txt" test -f "$E/00___grp.txt" -a -f "$E/param.txt"
-verifie "fichiers de l'établissement modifiables par l'autre utilisateur" \
-  su -s /bin/sh "${eleves[1]}" -c "test -w $E/param.txt && test -w $E/00___grp.txt"
-verifie "${eleves[1]} démarre le programme sur le même établissement" lance "${eleves[1]}"
-verifie "${eleves[1]} a son propre dossier de travail" test -d "/home/${eleves[1]}/Documents/NORVELIA/OKA6/tampon"
+# What nothing may write: the program folder, before and after each run.
+etat_usr() { find /usr/lib/oka6 /usr/bin/oka6 /etc/oka6 -printf '%p %y %m %s %T@ %l\n' | sort; }
 
-echo "Mise à jour par Actualiseur dans l'installation par paquet"
-# An update archive left in MAJ/ as if downloaded: its script installs a new
-# questionnaire into exercices/ and would replace the program OKA2012. Run
-# unattended by an ordinary user (OKA6_ACTUALISEUR_AUTO=1); the message boxes
-# it shows on the way (no depot server here, the copy refused) are answered
-# with the Enter key.
-u=${eleves[0]}
-maj=/usr/lib/oka6/MAJ
-programme_avant=$(md5sum /usr/lib/oka6/OKA2012)
-contenu_avant=$(ls -A /usr/lib/oka6)
-mkdir -p "$x/archive"
+V=/var/lib/oka6
+E=$V/etablissement
+# What a removed version before 6.0.1 left beside the program: exercices/
+# and MAJ/ as real folders, writable by every account.
+install -d -m 2777 /usr/lib/oka6/exercices /usr/lib/oka6/MAJ
+echo "questionnaire de l'ancienne version" > /usr/lib/oka6/exercices/ancien.zip
+chmod 0666 /usr/lib/oka6/exercices/ancien.zip
+echo "Installation"
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" > "$x/apt.log" 2>&1 || { cat "$x/apt.log"; exit 1; }
+ok "apt install ./$deb"
+verifie "dossiers communs root:oka6 2775 (setgid, fermés aux autres)" \
+  bash -c "for d in $E $V/exercices $V/MAJ $V/FTP; do [ \"\$(stat -c '%a %U %G' \$d)\" = '2775 root oka6' ] || exit 1; done"
+verifie "les dossiers d'une version antérieure sont déplacés dans /var/lib/oka6, fermés aux autres" \
+  bash -c "[ -f $V/exercices/ancien.zip ] && [ \$(stat -c %a $V/exercices/ancien.zip) = 664 ] && [ -L /usr/lib/oka6/exercices ] && [ -L /usr/lib/oka6/MAJ ]"
+verifie "liens du dossier du programme vers /var/lib/oka6" \
+  bash -c "[ \$(readlink /usr/lib/oka6/exercices) = $V/exercices ] && [ \$(readlink /usr/lib/oka6/MAJ) = $V/MAJ ] && [ \$(readlink /usr/lib/oka6/ressources/FTP) = $V/FTP ]"
+verifie "romans d'exemple copiés dans exercices/ avec l'index, 0664" \
+  bash -c "[ \$(ls $V/exercices/oka6_*.zip | wc -l) = $n ] && [ \$(grep -ac fichier $V/exercices/index.txt) = $n ] && ! find $V/exercices -type f ! -perm 0664 | grep -q ."
+verifie "les deux sessions ajoutées au groupe oka6 (toutes les sessions)" \
+  bash -c "id -nG $prof | grep -qw oka6 && id -nG $eleve | grep -qw oka6"
+verifie "le message de postinst le dit" grep -q "sessions ajoutées au groupe oka6" "$x/apt.log"
+verifie "oka6 dans le chemin" test "$(command -v oka6)" = /usr/bin/oka6
+verifie "programmes non modifiables par une session" su -s /bin/sh "$eleve" -c '! test -w /usr/lib/oka6/OKA2012'
+usr_avant=$(etat_usr)
+
+echo "Démarrage par deux sessions"
+verifie "$prof démarre le programme" seance "$prof" demarre
+verifie "l'établissement commun a son groupe 00 et son param.txt" test -f "$E/00___grp.txt" -a -f "$E/param.txt"
+verifie "fichiers de l'établissement modifiables par l'autre session du groupe" \
+  su -s /bin/sh "$eleve" -c "test -w $E/param.txt && test -w $E/00___grp.txt"
+verifie "$eleve démarre le programme sur le même établissement" seance "$eleve" demarre
+verifie "$eleve a son propre dossier de travail" test -d "/home/$eleve/Documents/NORVELIA/OKA6/tampon"
+verifie "les dossiers personnels gardent le umask de la session (0755)" \
+  bash -c "[ \$(stat -c %a /home/$eleve/Documents/NORVELIA/OKA6) = 755 ] && [ \$(stat -c %a /home/$eleve/Documents/NORVELIA/OKA6/tampon) = 755 ]"
+
+echo "Dossiers d'installation dans l'installation par paquet"
+verifie "la fenêtre des dossiers dit que /etc/oka6/chemins.txt n'est pas modifiable (pas « Problème temporaire réseau »)" \
+  seance "$prof" dossiers
+verifie "/etc/oka6/chemins.txt inchangé" test "$(cat /etc/oka6/chemins.txt)" = $'[etablissement]/var/lib/oka6/etablissement/\r'
+
+echo "Paramètres du serveur de dépôt : F6 par $prof, relus par Actualiseur de $eleve"
+# The depot server: the tests' FTP server on 127.0.0.1, a free port, one
+# user, and the update folder holding an update archive whose script
+# installs a questionnaire into exercices/ and would replace OKA2012.
+code=$(iconv -f WINDOWS-1252 -t UTF-8 /usr/lib/oka6/ressources/configuration.txt | tr -d '\r' | sed -n 's/^\[CODE_MAINTENANCE\]//p')
+mkdir -p "$x/ftp/maj" "$x/ftp/depot" "$x/archive"
 cp /usr/lib/oka6/exemples/oka6_1A01.zip "$x/archive/oka6_ZZ01.zip"
 printf 'programme' > "$x/archive/OKA2012"
 python3 - "$x/archive/Script_Installation.txt" <<'PY'
@@ -212,49 +331,140 @@ lignes = ['[DATE]01/12/2026' + s + '[NOMBRE]2' + s + '[COMMENTAIRE]Vérification
           '[FICHIER]OKA2012' + s + '[CHEMIN]' + s + '[DATE]60000']
 open(sys.argv[1], 'wb').write(('\r\n'.join(lignes) + '\r\n').encode('cp1252'))
 PY
-(cd "$x/archive" && zip -q "$x/E-20261201.zip" Script_Installation.txt oka6_ZZ01.zip OKA2012)
-install -m 0666 -o "$u" "$x/E-20261201.zip" "$maj/"
-su -s /bin/sh "$u" -c "cd; $demarre_xvfb
-   DISPLAY=:$ecran OKA6_ACTUALISEUR_AUTO=1 /usr/lib/oka6/Actualiseur >/dev/null 2>&1 & p=\$!;
-   for i in \$(seq 1 40); do sleep 1; kill -0 \$p 2>/dev/null || break;
-     DISPLAY=:$ecran xdotool key Return 2>/dev/null; done;
-   kill \$p 2>/dev/null; [ -n \"\$xv\" ] && kill \$xv; wait 2>/dev/null; exit 0"
-termine_utilisateur "$u"
-historique=$(ls $maj/MAJ_Historique_*.txt 2>/dev/null | head -n 1)
+(cd "$x/archive" && zip -q "$x/ftp/maj/E-20261201.zip" Script_Installation.txt oka6_ZZ01.zip OKA2012)
+chmod -R a+rX "$x/ftp"
+mkfifo "$x/ftp.entree"
+/usr/bin/python3 tests/support/serveur_ftp.py --racine "$x/ftp" --utilisateur ecole --mot-passe depot2026 \
+  --journal --duree-max 900 < "$x/ftp.entree" > "$x/ftp.port" 2> "$x/ftp.log" &
+ftp_pid=$!
+exec 9> "$x/ftp.entree"
+for i in $(seq 1 50); do grep -q '^PORT' "$x/ftp.port" && break; sleep 0.1; done
+port=$(sed -n 's/^PORT //p' "$x/ftp.port")
+verifie "serveur FTP de la vérification sur 127.0.0.1:$port" test -n "$port"
+seance "$prof" depot "127.0.0.1:$port" ecole depot2026 /depot /maj "$code" || true
+verifie "F6 : rw_ftp.dat enregistré par $prof dans $V/FTP, 0664, groupe oka6" \
+  bash -c "[ \"\$(stat -c '%U %G %a' $V/FTP/rw_ftp.dat 2>/dev/null)\" = '$prof oka6 664' ]"
+verifie "F6 : rw_ftp.dat brouillé (ni l'hôte ni le mot de passe en clair)" \
+  bash -c "! grep -qaE '127\.0\.0\.1|depot2026' $V/FTP/rw_ftp.dat"
+programme_avant=$(md5sum /usr/lib/oka6/OKA2012)
+seance "$eleve" actualiseur || true
+verifie "Actualiseur de $eleve s'est connecté avec les paramètres enregistrés" grep -q "USER 'ecole' logged in" "$x/ftp.log"
+verifie "l'archive téléchargée dans MAJ/ par $eleve, 0664" \
+  bash -c "[ \"\$(stat -c '%U %a' $V/MAJ/E-20261201.zip 2>/dev/null)\" = '$eleve 664' ]"
+historique=$(ls $V/MAJ/MAJ_Historique_*.txt 2>/dev/null | head -n 1)
 verifie "l'historique de l'année est écrit" test -n "$historique"
 h=$(iconv -f WINDOWS-1252 -t UTF-8 "${historique:-/dev/null}" | tr -d '\r')
-verifie "le questionnaire de l'archive est installé dans exercices/" test -f /usr/lib/oka6/exercices/oka6_ZZ01.zip
-verifie "l'index reconstruit le nomme" grep -qaF oka6_ZZ01.zip /usr/lib/oka6/exercices/index.txt
+echo "$h" > "$x/historique.txt"
+[ -n "${OKA_CAPTURES:-}" ] && cp "$x/historique.txt" "$OKA_CAPTURES/"
+verifie "le questionnaire de l'archive est installé dans exercices/ (donc $V/exercices)" test -f "$V/exercices/oka6_ZZ01.zip"
+verifie "l'index reconstruit le nomme" grep -qaF oka6_ZZ01.zip "$V/exercices/index.txt"
 verifie "historique : copie du questionnaire réussie" grep -qF "> Copie sans remplacement réussie de : /usr/lib/oka6/exercices/oka6_ZZ01.zip" <<< "$h"
 verifie "historique : la copie sur OKA2012 est refusée et notée" \
   bash -c "grep -qF '> Tentative de copie de : /usr/lib/oka6/OKA2012' <<< \"\$1\" && grep -qF '> Erreur critique lors de la tentative de copie de :' <<< \"\$1\"" _ "$h"
 verifie "le programme OKA2012 est intact" test "$(md5sum /usr/lib/oka6/OKA2012)" = "$programme_avant"
-verifie "aucun fichier ajouté au dossier du programme" test "$(ls -A /usr/lib/oka6)" = "$contenu_avant"
-echo "$h" > "$x/historique.txt"
-[ -n "${OKA_CAPTURES:-}" ] && cp "$x/historique.txt" "$OKA_CAPTURES/"
 
-echo "Mise à niveau"
+echo "Permissions de ce que font les programmes"
+verifie "des fichiers ont bien été faits par les deux sessions" \
+  bash -c "find $V \( -user $prof \) -type f | grep -q . && find $V \( -user $eleve \) -type f | grep -q ."
+verifie "rien de ce qu'ont fait les programmes n'est modifiable par les autres" \
+  bash -c "! find /var/lib/oka6 /home/$prof /home/$eleve /tmp \( -user $prof -o -user $eleve \) \( -type f -o -type d \) -perm -0002 ! \( -type d -perm -1000 \) 2>/dev/null | grep ."
+verifie "dans /var/lib/oka6 : fichiers 0664 et dossiers 2775 du groupe oka6" \
+  bash -c "! find $V \( -user $prof -o -user $eleve \) \( \( -type f ! -perm 0664 \) -o \( -type d ! -perm 2775 \) -o ! -group oka6 \) | grep ."
+verifie "rien n'est écrit sous /usr ni dans /etc/oka6 par les programmes" test "$(etat_usr)" = "$usr_avant"
+
+echo "Liens plantés par une session dans chaque dossier commun"
+# $eleve puts, in each shared folder, a link under the name of a file the
+# teacher's programs write next, to a file of the teacher's ($cible, which
+# exists) or to one the teacher could create ($absente). The teacher's
+# programs then run: nothing is written through a link, each link stays.
+cible=/home/$prof/notes.txt
+absente=/home/$prof/cree_par_un_lien.txt
+su -s /bin/sh "$prof" -c "printf 'notes de l enseignant\n' > $cible"
+intacts() { [ "$(cat $cible)" = 'notes de l enseignant' ] && [ ! -e $absente ]; }
+plante() { su -s /bin/sh "$eleve" -c "ln -s $2 $1"; }
+annee=$(date +%Y)
+# The establishment: the teacher's start makes param.txt when it is missing.
+mv "$E/param.txt" "$x/param.txt"
+plante "$E/param.txt" "$absente"
+seance "$prof" demarre || true
+mv "$x/ecran_${prof}_demarre.png" "$x/ecran_lien_param.png" 2>/dev/null || true
+verifie "etablissement/param.txt : le lien est resté tel quel" test "$(readlink "$E/param.txt")" = "$absente"
+verifie "etablissement/param.txt : rien n'a été écrit à travers lui" intacts
+rm -f "$E/param.txt"; mv "$x/param.txt" "$E/param.txt"
+# The depot settings: saved from the F6 window.
+mv "$V/FTP/rw_ftp.dat" "$x/rw_ftp.dat"
+plante "$V/FTP/rw_ftp.dat" "$cible"
+verifie "F6 : la fenêtre du dépôt est ouverte et validée" seance "$prof" depot "127.0.0.1:$port" ecole depot2026 /depot /maj "$code"
+mv "$x/ecran_${prof}_depot.png" "$x/ecran_lien_depot.png" 2>/dev/null || true
+verifie "FTP/rw_ftp.dat : le lien est resté tel quel" test "$(readlink "$V/FTP/rw_ftp.dat")" = "$cible"
+verifie "FTP/rw_ftp.dat : rien n'a été écrit à travers lui" intacts
+rm -f "$V/FTP/rw_ftp.dat"; mv "$x/rw_ftp.dat" "$V/FTP/rw_ftp.dat"
+# The updater: its history, its download log and the questionnaires' index,
+# with another update archive on the server so that the teacher's updater
+# downloads, installs and rebuilds the index.
+(cd "$x/archive" && LC_ALL=C sed -i 's/ZZ01/ZZ02/' Script_Installation.txt && mv oka6_ZZ01.zip oka6_ZZ02.zip \
+  && zip -q "$x/ftp/maj/E-20261202.zip" Script_Installation.txt oka6_ZZ02.zip && chmod a+r "$x/ftp/maj/E-20261202.zip")
+liens=("$V/MAJ/MAJ_Historique_$annee.txt:$cible" "$V/MAJ/LOG_Historique_$annee.txt:$absente" "$V/exercices/index.txt:$cible")
+for l in "${liens[@]}"; do mv "${l%%:*}" "$x/$(basename "${l%%:*}")" 2>/dev/null || true; plante "${l%%:*}" "${l#*:}"; done
+seance "$prof" actualiseur || true
+mv "$x/ecran_${prof}_actualiseur.png" "$x/ecran_lien_actualiseur.png" 2>/dev/null || true
+[ -n "${OKA_CAPTURES:-}" ] && cp "$x"/ecran_lien_*.png "$OKA_CAPTURES/" 2>/dev/null
+for l in "${liens[@]}"; do
+  verifie "${l%%:*} : le lien est resté tel quel" test "$(readlink "${l%%:*}")" = "${l#*:}"
+done
+verifie "MAJ/ et exercices/ : rien n'a été écrit à travers les liens" intacts
+verifie "Actualiseur de $prof a travaillé à côté (archive reçue, questionnaire installé)" \
+  test -f "$V/MAJ/E-20261202.zip" -a -f "$V/exercices/oka6_ZZ02.zip"
+for l in "${liens[@]}"; do rm -f "${l%%:*}"; mv "$x/$(basename "${l%%:*}")" "${l%%:*}" 2>/dev/null || true; done
+verifie "rien n'est écrit sous /usr ni dans /etc/oka6 par les programmes" test "$(etat_usr)" = "$usr_avant"
+exec 9>&-
+kill "$ftp_pid" 2>/dev/null; ftp_pid=
+
+echo "Sessions choisies (le réglage du README)"
+# The README's recipe for keeping the program to some sessions.
+sed -i 's/^TOUTES_LES_SESSIONS=oui/TOUTES_LES_SESSIONS=non/' /etc/oka6/comptes.conf
+deluser --quiet "$eleve" oka6
+chmod o-rx /var/lib/oka6
+verifie "$eleve, hors du groupe, ne lit ni n'écrit l'établissement" \
+  su -s /bin/sh "$eleve" -c "! ls $E >/dev/null 2>&1 && ! touch $E/essai 2>/dev/null && ! test -r $E/00___grp.txt"
+verifie "$prof, du groupe, y écrit toujours" su -s /bin/sh "$prof" -c "touch $E/essai && rm $E/essai"
+verifie "$prof démarre toujours le programme" seance "$prof" demarre
+
+echo "Mise à niveau vers une version plus récente, faite du même arbre"
+version_actuelle=$(dpkg-query -W -f='${Version}' oka6)
+IFS=. read -r va vb vc <<< "$version_actuelle"
+suivante="$va.$vb.$((vc + 1))"
+OKA_VERSION=$suivante scripts/paquet.sh > "$x/paquet2.log" 2>&1 || { tail -n 30 "$x/paquet2.log"; exit 1; }
+deb2=build/oka6_${suivante}_$(dpkg --print-architecture).deb
+verifie "paquet $suivante construit" test -f "$deb2"
 # The school's data: a pupil with a result; a teacher's questionnaire; a
 # sample the teacher changed, one the teacher deleted.
 printf '[_NOM]Léa\r\n[_AFA]\r\n[_MOP]\r\n[DT]20261120|[FC]100oka6_1A01.zip|[DET]j0-|[SC]80\r\n' | iconv -f UTF-8 -t WINDOWS-1252 > "$E/0000_elv.txt"
-chmod 0666 "$E/0000_elv.txt"
-echo "questionnaire de l'école" > /usr/lib/oka6/exercices/oka6_ZZ99.zip
-echo "modifié par l'enseignant" > /usr/lib/oka6/exercices/oka6_1A01.zip
-rm /usr/lib/oka6/exercices/oka6_1B08.zip
-avant=$(md5sum "$E"/* /usr/lib/oka6/exercices/* | sort)
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --reinstall "./$deb" > "$x/apt.log" 2>&1 || { cat "$x/apt.log"; exit 1; }
-ok "nouvelle installation du paquet par-dessus"
-verifie "l'établissement et les questionnaires sont inchangés" test "$(md5sum "$E"/* /usr/lib/oka6/exercices/* | sort)" = "$avant"
-verifie "le roman d'exemple supprimé n'est pas remis" test ! -e /usr/lib/oka6/exercices/oka6_1B08.zip
+chgrp oka6 "$E/0000_elv.txt"; chmod 0664 "$E/0000_elv.txt"
+echo "questionnaire de l'école" > $V/exercices/oka6_ZZ99.zip
+echo "modifié par l'enseignant" > $V/exercices/oka6_1A01.zip
+rm $V/exercices/oka6_1B08.zip
+avant=$(md5sum "$E"/* $V/exercices/* | sort)
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb2" > "$x/apt.log" 2>&1 || { cat "$x/apt.log"; exit 1; }
+verifie "mise à niveau $version_actuelle -> $suivante" test "$(dpkg-query -W -f='${Version}' oka6)" = "$suivante"
+verifie "l'établissement et les questionnaires sont inchangés" test "$(md5sum "$E"/* $V/exercices/* | sort)" = "$avant"
+verifie "le roman d'exemple supprimé n'est pas remis" test ! -e $V/exercices/oka6_1B08.zip
+verifie "le réglage des sessions est gardé, $eleve n'est pas remis dans le groupe" \
+  bash -c "grep -q '^TOUTES_LES_SESSIONS=non' /etc/oka6/comptes.conf && ! id -nG $eleve | grep -qw oka6 && [ \$(stat -c %a /var/lib/oka6) = 750 ]"
+verifie "dossiers communs toujours 2775" \
+  bash -c "for d in $E $V/exercices $V/MAJ $V/FTP; do [ \"\$(stat -c '%a %G' \$d)\" = '2775 oka6' ] || exit 1; done"
 
 echo "Désinstallation"
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq oka6 > "$x/apt.log" 2>&1 || { cat "$x/apt.log"; exit 1; }
 verifie "remove : programme retiré" test ! -e /usr/lib/oka6/OKA2012 -a ! -e /usr/bin/oka6
-verifie "remove : données gardées" test -f "$E/0000_elv.txt" -a -f /usr/lib/oka6/exercices/oka6_ZZ99.zip
+verifie "remove : rien ne reste sous /usr/lib/oka6" test ! -e /usr/lib/oka6
+verifie "remove : données et groupe gardés" test -f "$E/0000_elv.txt" -a -f $V/exercices/oka6_ZZ99.zip
 verifie "remove : le message dit où sont les données" grep -q "données de l'école sont conservées" "$x/apt.log"
 DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq oka6 > "$x/apt.log" 2>&1 || { cat "$x/apt.log"; exit 1; }
 verifie "purge : le message annonce l'effacement" grep -q "effacement des données de l'école" "$x/apt.log"
 verifie "purge : données effacées" test ! -e /var/lib/oka6 -a ! -e /usr/lib/oka6 -a ! -e /etc/oka6
+verifie "purge : le groupe oka6 est supprimé" bash -c "! getent group oka6"
+verifie "purge : aucun fichier du paquet ne reste" bash -c "! dpkg -L oka6 >/dev/null 2>&1"
 
 [ $echecs = 0 ] && echo "Paquet $deb : toutes les vérifications sont passées, installation comprise." && exit 0
 echo "$echecs vérification(s) en échec" >&2

@@ -4,6 +4,7 @@
 #include "Ecran.h"
 #include "Fenetres.h"
 #include "Interaction.h"
+#include "Partage.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -65,6 +66,8 @@ int main(int argc, char** argv)
 
     oka::InteractionQt interaction;
     oka::Interaction::installe(&interaction);
+    // A link planted in a shared folder in the place of a file being written.
+    oka::fixeSignalementLien(oka::afficheLienRefuse);
 
     oka::Contexte ctx;
     ctx.fixeDossierApplication(QCoreApplication::applicationDirPath());

@@ -9,6 +9,7 @@
 #include "Fichiers.h"
 #include "Interaction.h"
 #include "Lanceur.h"
+#include "Partage.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -103,6 +104,33 @@ bool protegeEnEcriture(const QString& fichier)
     // The file's own attribute, as the teacher or the administrator set it
     // (an administrator's account would otherwise write over it).
     return QFileInfo(fichier).isFile() && !(QFile::permissions(fichier) & QFileDevice::WriteOwner);
+}
+
+// When this session cannot replace chemins.txt (the package's file in
+// /etc/oka6 belongs to the computer's administrator; a folder of another
+// account), the text that says so; empty otherwise. The application folder's
+// chemins.txt may be the installation's link to it: the file behind it is
+// the one written.
+QString ecritureRefusee(const QString& chemins)
+{
+    QFileInfo fi(chemins);
+    QString reel = chemins;
+    if (fi.isSymLink()) {
+        if (!lienDeConfiance(chemins))
+            return QString();   // refused and reported by the write itself
+        reel = fi.symLinkTarget();
+        fi = QFileInfo(reel);
+    }
+    const QFileInfo dossier(fi.absolutePath());
+    if (!dossier.isDir() || dossier.isWritable())
+        return QString();
+    const bool administrateur = (fi.exists() ? fi.ownerId() : dossier.ownerId()) == 0;
+    return QStringLiteral("Le fichier chemins.txt (") + QDir::toNativeSeparators(reel)
+        + QStringLiteral(") ne peut pas être modifié depuis cette session : ")
+        + (administrateur ? QStringLiteral("il appartient à l'administrateur de l'ordinateur.")
+                          : QStringLiteral("son dossier n'est pas accessible en écriture."))
+        + QStringLiteral(" Les chemins n'ont pas été modifiés.\nDemandez au technicien de l'école de modifier ce "
+                         "fichier, puis relancez le logiciel.");
 }
 
 } // namespace
@@ -292,6 +320,10 @@ void DossiersInstall::applique()
     const QString chemins = resoutNom(ctx_.dossierApplication, QStringLiteral("chemins.txt"));
     if (protegeEnEcriture(chemins)) {
         ui().message(this, windowTitle(), kLectureSeule, Icone::Avertissement, Boutons::Ok);
+        return;
+    }
+    if (const QString refus = ecritureRefusee(chemins); !refus.isEmpty()) {
+        ui().message(this, windowTitle(), refus, Icone::Avertissement, Boutons::Ok);
         return;
     }
     const QString t = enregistrement();

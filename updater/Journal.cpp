@@ -2,8 +2,7 @@
 
 #include "Enregistrement.h"
 #include "Fichiers.h"
-
-#include <QFile>
+#include "Partage.h"
 
 namespace oka {
 
@@ -31,13 +30,9 @@ bool Journal::ligne(const QString& texte) const
     t.replace(CRLF, QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     t.replace(QLatin1Char('\n'), CRLF);
-    QFile f(chemin());
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    const QByteArray octets = vers1252(t + CRLF);
-    const bool ok = f.write(octets) == octets.size();
-    f.close();
-    return ok && f.error() == QFileDevice::NoError;
+    // The history lies in a shared folder: appended to without following a
+    // link planted under its name (ajouteOctets reports it).
+    return ajouteOctets(chemin(), vers1252(t + CRLF));
 }
 
 } // namespace oka

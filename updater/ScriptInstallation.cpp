@@ -1,5 +1,7 @@
 #include "ScriptInstallation.h"
 
+#include "Partage.h"
+
 #include "Dossiers.h"
 #include "Enregistrement.h"
 #include "Fichiers.h"
@@ -55,6 +57,22 @@ ErreurFichier erreurSysteme(int e)
     }
 }
 
+namespace {
+
+// Whether the first `i + 1` parts of a script path name exercices/, MAJ/ or
+// ressources/FTP/ of the application folder (any case).
+bool dossierDeLInstallation(const QStringList& parties, qsizetype i)
+{
+    const auto est = [&](qsizetype k, const char* nom) {
+        return parties[k].compare(QLatin1String(nom), Qt::CaseInsensitive) == 0;
+    };
+    if (i == 0)
+        return est(0, "exercices") || est(0, "MAJ");
+    return i == 1 && est(0, "ressources") && est(1, "FTP");
+}
+
+} // namespace
+
 QString cheminDansDossier(const QString& base, const QString& valeur)
 {
     const QString v = normaliseSeparateurs(valeur);
@@ -75,8 +93,11 @@ QString cheminDansDossier(const QString& base, const QString& valeur)
     QString courant = base;
     for (qsizetype i = 0; i < parties.size(); ++i) {
         courant = resoutNom(courant, parties[i]);
-        // A link could lead anywhere: neither followed nor replaced.
-        if (QFileInfo(courant).isSymLink())
+        // A link could lead anywhere: neither followed nor replaced, unless
+        // it is one of the application folder's own folders that the
+        // installation made a link (the package links exercices/, MAJ/ and
+        // ressources/FTP/ to /var/lib/oka6).
+        if (QFileInfo(courant).isSymLink() && !(dossierDeLInstallation(parties, i) && lienDeConfiance(courant)))
             return QString();
         if (i + 1 < parties.size() || v.endsWith(QLatin1Char('/')))
             courant += QLatin1Char('/');
@@ -283,6 +304,7 @@ ExecuteurScript::Copie ExecuteurScript::copie(const QString& source, const QStri
         sortie.cancelWriting();
         return Copie::Echec;
     }
+    ajusteModePartage(destination);   // 0664 in a shared folder
     // The installed file carries the date the script gives it, so that a
     // later update compares its files with this version, not with the day
     // of the installation.

@@ -12,6 +12,8 @@
 #include "Depart_MAJ.h"
 #include "Installation.h"
 #include "Interaction.h"
+#include "Journal.h"
+#include "Partage.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -41,6 +43,15 @@ int main(int argc, char** argv)
     oka::Contexte ctx;
     oka::DossiersActualiseur(ctx, QCoreApplication::applicationDirPath());
     ctx.config = oka::Configuration::charge(ctx.dossierRessources);
+    // A link planted in the shared MAJ/ or exercices/ in the place of a file
+    // being written: a line of the history; a box when the history itself
+    // cannot take it.
+    const oka::Journal historique(ctx.dossierMAJ, oka::PREFIXE_HISTORIQUE);
+    oka::fixeSignalementLien([historique](const QString& chemin) {
+        if (!historique.ligne(QStringLiteral("> Lien symbolique laissé tel quel, rien n'a été écrit à travers lui : ")
+                              + chemin))
+            oka::afficheLienRefuse(chemin);
+    });
 
     oka::Depart_MAJ fenetre(ctx);
     fenetre.demarre();

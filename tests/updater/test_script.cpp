@@ -3,6 +3,7 @@
 #include "ChargeurScript.h"
 #include "InteractionTest.h"
 #include "OutilsMAJ.h"
+#include "Partage.h"
 #include "ScriptInstallation.h"
 
 #include <QElapsedTimer>
@@ -302,6 +303,40 @@ TEST(ScriptSortie, LienVersLExterieurRefuse)
     EXPECT_EQ(QDir(dehors.path()).entryList(QDir::Files).size(), 1);
 }
 
+// The application folder's exercices/ made a link by the installation (the
+// package links it to /var/lib/oka6/exercices): a questionnaire lands behind
+// it. The same link in an application folder the group can write, or under
+// another name, is refused as any link.
+TEST(ScriptSortie, LeLienDeLInstallationVersLaBibliothequeEstSuivi)
+{
+    for (const bool ouvert : {false, true}) {
+        SCOPED_TRACE(ouvert ? "dossier du programme ouvert au groupe" : "dossier du programme fermé");
+        InteractionTest ui;
+        DossierMAJ m;
+        QTemporaryDir partage;
+        const QString bibliotheque = partage.path() + "/exercices";
+        ASSERT_TRUE(QDir().mkpath(bibliotheque));
+        QDir(m.racine() + "exercices").removeRecursively();
+        ASSERT_TRUE(QFile::link(bibliotheque, m.racine() + "exercices"));
+        ASSERT_TRUE(QFile::link(bibliotheque, m.racine() + "autre"));
+        ASSERT_EQ(::chmod(QFile::encodeName(m.racine()).constData(), ouvert ? 0775 : 0755), 0);
+        m.d.ecrit(m.tampon() + "oka6_ZZ01.zip", "questionnaire");
+        execute(m, {ligneFichier("oka6_ZZ01.zip", "exercices\\", joursScript()),
+                    ligneFichier("oka6_ZZ01.zip", "autre\\", joursScript())});
+        const QString d = m.racine() + "exercices/oka6_ZZ01.zip";
+        if (ouvert)
+            EXPECT_EQ(m.historique(), (QStringList{ExecuteurScript::ligneRefus("exercices\\"),
+                                                   ExecuteurScript::ligneRefus("autre\\"), tiret30()}));
+        else
+            EXPECT_EQ(m.historique(), (QStringList{"> Tentative de copie sans remplacement de : " + d,
+                                                   "> Copie sans remplacement réussie de : " + d,
+                                                   ExecuteurScript::ligneRefus("autre\\"), tiret30()}));
+        EXPECT_EQ(QFileInfo::exists(bibliotheque + "/oka6_ZZ01.zip"), !ouvert);
+        EXPECT_TRUE(QFileInfo(m.racine() + "exercices").isSymLink());
+        ::chmod(QFile::encodeName(m.racine()).constData(), 0700);
+    }
+}
+
 TEST(ScriptSortie, CheminDansDossier)
 {
     DossierMAJ m;
@@ -391,6 +426,34 @@ TEST(Journal, AnneeEtLignes)
     EXPECT_TRUE(j.ligne("un"));
     EXPECT_TRUE(j.ligne("deux\ntrois"));
     EXPECT_EQ(m.d.lit("MAJ/LOG_Historique_2012.txt"), "un\r\ndeux\r\ntrois\r\n");
+}
+
+// The yearly files lie in the shared MAJ/: a link planted under the name of
+// this year's file (to a file that exists, or to one that does not yet) is
+// never appended to nor followed to create its target; it is reported, and
+// stays as it was.
+TEST(Journal, UnLienPlanteALaPlaceDuFichierDeLAnneeNEstPasSuivi)
+{
+    for (const bool cibleExiste : {true, false}) {
+        SCOPED_TRACE(cibleExiste ? "cible présente" : "cible absente");
+        DossierMAJ m;
+        QTemporaryDir dehors;
+        const QString cible = dehors.path() + "/notes.txt";
+        if (cibleExiste)
+            m.d.ecrit(cible, "notes\r\n");
+        Journal j(m.maj(), PREFIXE_HISTORIQUE, [] { return QDateTime(QDate(2026, 12, 1), QTime(8, 0)); });
+        ASSERT_TRUE(QFile::link(cible, j.chemin()));
+        QStringList signales;
+        fixeSignalementLien([&](const QString& c) { signales << c; });
+        EXPECT_FALSE(j.ligne("> Copie réussie de : x"));
+        fixeSignalementLien({});
+        EXPECT_EQ(signales, QStringList{j.chemin()});
+        EXPECT_EQ(QFileInfo(j.chemin()).symLinkTarget(), cible);
+        EXPECT_EQ(QFileInfo::exists(cible), cibleExiste);
+        if (cibleExiste) {
+            EXPECT_EQ(litTout(cible), "notes\r\n");
+        }
+    }
 }
 
 } // namespace
