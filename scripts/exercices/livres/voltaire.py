@@ -23,7 +23,7 @@ LIVRE = Livre(
     image="Couverture.jpg",
     commentaires=[
         "Un guide de lecture accompagne ce conte : Voltaire et son temps, ce qu'est un conte philosophique, "
-        "les mots difficiles et deux tableaux à remplir pendant la lecture.",
+        "les mots difficiles et un tableau à remplir pendant la lecture.",
         "Imprime-le et garde-le près de ton livre.",
     ],
     qdate="2026-12-19",
