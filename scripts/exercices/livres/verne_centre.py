@@ -3,8 +3,9 @@ Collège, 5e-4e.
 
 Public domain: Jules Verne died in 1905; the text is his own French.
 Chapters are numbered as in the illustrated edition of 1867 (45 chapters; the first edition of
-1864 had 43), the text of the usual editions. Every chapter is asked except 24 (the descent
-along the stream), which only leads from chapter 23 to chapter 25."""
+1864 had 43), the text of the usual editions. Every chapter is asked except three that only
+lead from one asked episode to the next: 13 (across Iceland on horseback), 15 (the climb of the
+Sneffels) and 24 (the descent along the stream); the teacher's comment names them."""
 
 from modele import Livre, Chapitre, Q
 
