@@ -160,9 +160,23 @@ def rtf_tableau(lignes):
         else:
             poids.append(max(12, max(len(r[i].strip("*")) for r in rangees)))
     total, largeur_page = sum(poids), 9638
+    largeurs = [largeur_page * p // total for p in poids]
+    # A column of text is never narrower than its longest word (bold 11 pt: about 135 twips
+    # a letter, and the cell's margins): a word is not cut in two. The columns left for the
+    # pupil to write in give up what the others need.
+    minima = [0 if a_ecrire[i] else
+              200 + 135 * max(len(m) for r in rangees for m in (r[i].strip("*").split() or [""]))
+              for i in range(n)]
+    manque = sum(max(0, m - l) for m, l in zip(minima, largeurs))
+    libres = [i for i in range(n) if a_ecrire[i]]
+    if manque and libres:
+        for i in range(n):
+            largeurs[i] = max(largeurs[i], minima[i])
+        for i in libres:
+            largeurs[i] -= manque // len(libres)
     bords, x = [], 0
-    for p in poids:
-        x += largeur_page * p // total
+    for l in largeurs:
+        x += l
         bords.append(x)
     sortie = []
     for n_rangee, r in enumerate(rangees):

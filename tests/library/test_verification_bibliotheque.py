@@ -201,5 +201,42 @@ class VerificationBibliotheque(unittest.TestCase):
         self.assertNotIn(f"questions.txt:{ligne_de(lignes, '[0003q]')} :", sortie)
 
 
+def largeurs_colonnes(rangees):
+    """Widths in twips of the columns of the first row of an RTF table from the help
+    document writer."""
+    bords = [int(b) for b in re.findall(r"\\cellx(\d+)", genere.rtf_tableau(rangees)[0])]
+    return [b - a for a, b in zip([0] + bords, bords)]
+
+
+class TableauxDuDocumentDAide(unittest.TestCase):
+    """The columns of a help document's tables: a column of text is never narrower than
+    its longest word, so that no word is cut in two; the columns left to write in share
+    what is left, and a table that already fits is written as before."""
+
+    def test_largeurs(self):
+        cinq = ["| **Lecture** | **Chapitres** | **Où ?** | **Ce qui arrive** | **Ce qu'il pense** |",
+                "| 1 | 1 à 4 | | | |", "| 2 | 17 et 18 | | | |"]
+        deux = ["| **Personnage** | **Qui est-ce ?** |", "| Long John Silver | |", "| Ben Gunn | |"]
+        for nom, rangees, attendu in [
+            ("cinq colonnes, trois à remplir", cinq, None),
+            # 16 characters for "Long John Silver" against 30 for the column to write in.
+            ("deux colonnes qui tiennent déjà", deux, [9638 * 16 // 46, 9638 * 30 // 46]),
+        ]:
+            with self.subTest(nom):
+                largeurs = largeurs_colonnes(rangees)
+                self.assertLessEqual(sum(largeurs), 9638)
+                entetes = [c.strip().strip("*") for c in rangees[0].strip("|").split("|")]
+                for i, texte in enumerate(entetes):
+                    colonne = [texte] + [r.strip("|").split("|")[i].strip() for r in rangees[1:]]
+                    mot = max((m for t in colonne for m in t.split()), key=len)
+                    if any(c.strip() for c in colonne[1:]):
+                        self.assertGreaterEqual(largeurs[i], 200 + 135 * len(mot), f"{texte} : {largeurs}")
+                if attendu:
+                    self.assertEqual(largeurs, attendu)
+                else:
+                    self.assertEqual(len(set(largeurs[2:])), 1, largeurs)
+                    self.assertGreater(largeurs[2], 1500, largeurs)
+
+
 if __name__ == "__main__":
     unittest.main()

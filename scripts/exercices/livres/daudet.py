@@ -1,4 +1,9 @@
-"""Alphonse Daudet, « Lettres de mon moulin » (1869), seven letters. CM1-CM2."""
+"""Alphonse Daudet, « Lettres de mon moulin » (1869), seven letters. CM1-CM2.
+
+The book first appeared at Hetzel in 1869; the Lemerre edition dated 1879 added six tales,
+among them two of the letters asked here, «Les Étoiles» and «Les Trois Messes basses»
+(the five tales taken from «Robert Helmont», 1874, and one from the «Contes du lundi» of 1875).
+The teacher's comment says so."""
 
 from modele import Livre, Chapitre, Q
 
@@ -6,7 +11,7 @@ LIVRE = Livre(
     dossier="oka6_2B02",
     titre="Lettres de mon moulin",
     auteur="Alphonse Daudet",
-    editeur="J. Hetzel, 1869 ; édition augmentée, A. Lemerre, 1879",
+    editeur="J. Hetzel, 1869 ; A. Lemerre, 1879 (édition augmentée)",
     isbn="Texte du domaine public : toute édition complète ou de classe convient",
     descriptif=[
         "Un écrivain quitte Paris pour un vieux moulin de Provence. De là, il écrit à ses amis "
@@ -26,6 +31,8 @@ LIVRE = Livre(
     qcorrections=["2026-12-18 : première version du questionnaire."],
     qcommentaires=[
         "Sept lettres parmi les plus lues à l'école, une par questionnaire.",
+        "«Les étoiles» et «Les trois messes basses» ne sont entrées dans le recueil qu'avec l'édition "
+        "augmentée de 1879, chez Lemerre : une édition qui reprend le texte de 1869 ne les donne pas.",
         "Les éditions de classe ne donnent pas toutes les lettres dans le même ordre : "
         "chaque chapitre du questionnaire porte le titre de la lettre à lire.",
     ],

@@ -2,7 +2,9 @@
 
 Public domain: Hector Malot died in 1907; the text is his own French.
 Read in CM2 and in sixième, most often in the complete text; the questions follow
-the two parts of the book and their chapters. A reading guide goes with it."""
+the two parts of the book and their chapters (21 in the first part, 22 in the second).
+A reading guide goes with it. Chapters left out are named in the teacher's comment:
+5, 8 and 16 of the first part, 16 and 18 of the second."""
 
 from modele import Livre, Chapitre, Q
 
@@ -30,9 +32,11 @@ LIVRE = Livre(
     qcommentaires=[
         "Le roman a deux parties ; le questionnaire les suit en huit lectures.",
         "Les éditions abrégées coupent certains épisodes : il faut lire le texte intégral.",
-        "Les questions portent sur les épisodes principaux de chaque lecture ; les étapes des routes "
-        "entre deux épisodes n'ont pas toujours de question propre, mais l'élève qui les sauterait "
-        "perdrait le fil du voyage de Rémi.",
+        "Les chapitres sont numérotés dans chaque partie, comme dans le roman (21 chapitres dans la première, "
+        "22 dans la deuxième). Chaque chapitre est interrogé par une question au moins, sauf cinq chapitres "
+        "de passage entre deux épisodes interrogés : dans la première partie, les chapitres 5 et 8 (les "
+        "premières étapes de la route avec Vitalis) et 16 (l'arrivée à Paris) ; dans la deuxième partie, "
+        "les chapitres 16 et 18 (la vie chez les Driscoll, à Londres).",
         "Une question attend deux réponses : le nombre de réponses attendues s'affiche.",
         "Le guide de lecture (Guide_de_lecture.rtf) se lit avec tout traitement de texte.",
     ],
@@ -69,6 +73,12 @@ LIVRE = Livre(
                   "- Un riche marchand de bestiaux d'Ussel",
                   "- Le curé du village",
                   "- Jérôme Barberin lui-même"),
+                Q("En partant avec Vitalis, que regarde Rémi à chaque détour du chemin ?",
+                  "+ La maison, qui devient toute petite // Oui : la maison de mère Barberin ; il sait qu'au "
+                  "dernier détour il la verra pour la dernière fois.",
+                  "- Barberin, qui lui fait signe de la main // Non : Barberin lui crie «Bon voyage !» et rentre aussitôt.",
+                  "- Mère Barberin, qui court pour le rattraper // Non : il l'appelle, mais personne ne répond.",
+                  "- Les chiens, qui courent devant lui"),
                 Q("Quels animaux voyagent avec Vitalis ?",
                   "+ Un singe et trois chiens // Oui : Joli-Cœur, Capi, Zerbino et Dolce.",
                   "- Un ours et un perroquet",
@@ -240,6 +250,11 @@ LIVRE = Livre(
                   "- Le chef des gendarmes de Varses",
                   "- Le propriétaire de la mine",
                   "- Un médecin de la ville"),
+                Q("À Mende, le perruquier Espinassous veut garder Mattia : que lui répond Mattia ?",
+                  "+ Qu'il ne quittera jamais Rémi // Oui : même pour devenir un grand musicien.",
+                  "- Qu'il accepte, pour entrer au Conservatoire",
+                  "- Qu'il reviendra au printemps",
+                  "- Qu'il doit d'abord demander à Rémi"),
             ]),
         Chapitre(
             "Le retour au village", "Deuxième partie, chapitres 8 à 12",
@@ -293,6 +308,11 @@ LIVRE = Livre(
                   "- D'avoir chanté dans la rue sans permission",
                   "- D'avoir volé le chien d'un policier",
                   "- D'avoir pris le bateau sans payer"),
+                Q("Qui aide Mattia à faire évader Rémi de sa prison ?",
+                  "+ Bob, un ami saltimbanque // Oui : et le frère de Bob les emmène en France sur son bateau.",
+                  "- Le père Driscoll",
+                  "- Mme Milligan",
+                  "- Arthur"),
                 Q("Qui est le méchant qui a fait voler Rémi quand il était bébé ?",
                   "+ James Milligan, l'oncle d'Arthur // Oui : il voulait garder pour lui la fortune de la famille.",
                   "- Garofoli",

@@ -1,7 +1,11 @@
 """Jules Verne, « Voyage au centre de la Terre » (1864), 45 chapters in seven readings.
 Collège, 5e-4e.
 
-Public domain: Jules Verne died in 1905; the text is his own French."""
+Public domain: Jules Verne died in 1905; the text is his own French.
+Chapters are numbered as in the illustrated edition of 1867 (45 chapters; the first edition of
+1864 had 43), the text of the usual editions. Every chapter is asked except three that only
+lead from one asked episode to the next: 13 (across Iceland on horseback), 15 (the climb of the
+Sneffels) and 24 (the descent along the stream); the teacher's comment names them."""
 
 from modele import Livre, Chapitre, Q
 
@@ -9,7 +13,7 @@ LIVRE = Livre(
     dossier="oka6_3F12",
     titre="Voyage au centre de la Terre",
     auteur="Jules Verne",
-    editeur="Pierre-Jules Hetzel, 1864 (collection des Voyages extraordinaires)",
+    editeur="Pierre-Jules Hetzel, 1864 ; édition illustrée de 1867, en 45 chapitres",
     isbn="Texte du domaine public : toute édition intégrale convient",
     descriptif=[
         "Hambourg, 1863. Un vieux document couvert de signes mystérieux promet une route "
@@ -28,12 +32,12 @@ LIVRE = Livre(
     qmel="Questionnaires@norvelia.fr",
     qcorrections=["2026-12-19 : première version du questionnaire."],
     qcommentaires=[
-        "Les 45 chapitres du roman sont groupés en sept lectures de cinq à huit chapitres.",
+        "Les 45 chapitres du roman sont groupés en sept lectures de cinq à huit chapitres ; ils sont numérotés "
+        "comme dans l'édition de 1867, celle des éditions courantes (la première édition, en 1864, en avait 43).",
         "Axel raconte lui-même l'aventure : le «je» du récit, c'est lui.",
-        "Les questions portent sur les épisodes principaux de chaque lecture ; quelques chapitres de passage "
-        "n'ont pas de question propre : les étapes de la traversée de l'Islande, les journées de marche "
-        "dans les galeries et les jours de navigation sur le radeau. Ils préparent les épisodes interrogés : "
-        "l'élève qui les sauterait perdrait le fil du voyage.",
+        "Chaque chapitre est interrogé par une question au moins, sauf trois chapitres de passage : "
+        "le chapitre 13 (la traversée de l'Islande à cheval), le chapitre 15 (l'ascension du Sneffels) "
+        "et le chapitre 24 (la descente le long du ruisseau). Ils mènent d'un épisode interrogé au suivant.",
         "Une question attend deux réponses : le nombre de réponses attendues s'affiche.",
     ],
     pages="Environ 320",
@@ -57,11 +61,22 @@ LIVRE = Livre(
                   "- Une carte au trésor",
                   "- Une lettre de son frère parti en Amérique",
                   "- Une clé en or"),
+                Q("Que fait faire le professeur à Axel, devant le parchemin ?",
+                  "+ Écrire les lettres qu'il lui dicte // Oui : une à une, en lettres ordinaires ; le texte obtenu ne veut rien dire.",
+                  "- Le traduire en allemand, avec un dictionnaire",
+                  "- Le porter à un savant de l'université",
+                  "- Le cacher dans un tiroir de son cabinet"),
                 Q("Comment Axel découvre-t-il le secret du message ?",
                   "+ Par hasard // Oui : il s'éventait avec la feuille, et il a lu les mots à l'envers.",
                   "- Grâce à un dictionnaire",
                   "- Graüben le lui explique",
                   "- Le professeur le lui dit"),
+                Q("Pourquoi Axel finit-il par livrer le secret à son oncle ?",
+                  "+ Il a faim, et la maison est fermée à clé // Oui : le professeur a emporté la clé, "
+                  "et personne ne mange tant que le message n'est pas lu.",
+                  "- Graüben lui a conseillé de tout dire",
+                  "- Son oncle menace de le chasser de chez lui",
+                  "- Il a hâte de partir en voyage avec son oncle"),
                 Q("Que dit le message d'Arne Saknussemm ?",
                   "+ Comment aller au centre de la Terre // Oui : par le cratère d'un volcan d'Islande, le Sneffels.",
                   "- Un trésor est caché dans une grotte",
@@ -116,6 +131,12 @@ LIVRE = Livre(
                   "- En traîneau",
                   "- En bateau",
                   "- En train"),
+                Q("Qu'est-ce qui frappe Axel en arrivant au village de Stapi ?",
+                  "+ Une muraille de colonnes de basalte // Oui : des colonnes droites et régulières, "
+                  "comme construites par un architecte.",
+                  "- Un glacier qui descend jusqu'aux maisons",
+                  "- Une source d'eau bouillante au milieu de la place",
+                  "- Une grande église de pierre blanche"),
             ]),
         Chapitre(
             "Le cratère du Sneffels", "Chapitres 16 à 22", imagefin="Volcan.jpg",
@@ -145,6 +166,17 @@ LIVRE = Livre(
                   "- Par un escalier",
                   "- En ascenseur",
                   "- En sautant"),
+                Q("Où sont-ils arrivés au bas de la cheminée, d'après le professeur ?",
+                  "+ Seulement au niveau de la mer // Oui : le baromètre le montre ; le vrai voyage sous terre commence à peine.",
+                  "- À mi-chemin du centre de la Terre",
+                  "- Sous l'océan Atlantique",
+                  "- Au fond d'un ancien lac"),
+                Q("Au carrefour des deux galeries, comment le professeur choisit-il sa route ?",
+                  "+ Il prend celle de l'est, sans aucun indice // Oui : rien ne permet de choisir ; "
+                  "c'est une fausse route.",
+                  "- Il suit des initiales gravées dans la roche",
+                  "- Il suit le courant d'air le plus frais",
+                  "- Hans lui montre la bonne"),
                 Q("Quel danger menace bientôt les voyageurs dans les galeries ?",
                   "+ La soif // Oui : l'eau manque, et Axel s'évanouit.",
                   "- Le froid",
@@ -164,11 +196,21 @@ LIVRE = Livre(
                   "- Le Lidenbrock",
                   "- Le Graüben",
                   "- La Sneffels"),
+                Q("Le dimanche, le professeur fait ses calculs : sous quoi voyagent-ils ?",
+                  "+ Sous l'océan Atlantique // Oui : à quatre-vingt-cinq lieues du Sneffels.",
+                  "- Sous la ville de Hambourg",
+                  "- Sous le pôle Nord",
+                  "- Toujours sous le Sneffels"),
                 Q("Qu'arrive-t-il à Axel ?",
                   "+ Il se perd dans les galeries // Oui : il a quitté le ruisseau sans s'en apercevoir.",
                   "- Il tombe malade",
                   "- Il remonte seul à la surface",
                   "- Il se casse la jambe"),
+                Q("Seul dans la galerie, que lui arrive-t-il de pire ?",
+                  "+ Sa lampe s'éteint // Oui : il est dans le noir complet, et il court comme un fou.",
+                  "- Il n'a plus d'eau",
+                  "- Un animal l'attaque",
+                  "- Il entend la voix de Graüben"),
                 Q("Comment Axel parvient-il à parler à son oncle ?",
                   "+ Grâce à l'écho de la galerie // Oui : les voix voyagent le long des parois, sur des kilomètres.",
                   "- Avec un télégraphe",
@@ -222,6 +264,12 @@ LIVRE = Livre(
         Chapitre(
             "Au cœur des profondeurs", "Chapitres 36 à 40",
             questions=[
+                Q("Après la tempête, pourquoi le professeur est-il furieux en regardant la boussole ?",
+                  "+ Ils seraient revenus en arrière // Oui : la boussole les place sur le rivage d'où ils sont partis ; "
+                  "tout le voyage sur la mer serait à refaire.",
+                  "- Elle est tombée à l'eau",
+                  "- Hans l'a cassée",
+                  "- Elle montre qu'ils sont sous l'Islande"),
                 Q("Que découvrent-ils au milieu d'un immense champ d'ossements ?",
                   "+ Un homme préhistorique // Oui : son corps, une découverte extraordinaire pour le professeur.",
                   "- Le squelette d'un dragon",
@@ -247,15 +295,15 @@ LIVRE = Livre(
                   "- O. L.",
                   "- H. B.",
                   "- J. V."),
+                Q("Qu'est-ce qui bloque le tunnel de Saknussemm ?",
+                  "+ Un énorme bloc de roche // Oui : il faut le faire sauter au fulmi-coton.",
+                  "- De l'eau",
+                  "- Une porte fermée à clé",
+                  "- Un animal endormi"),
             ]),
         Chapitre(
             "Le retour", "Chapitres 41 à 45", imagefin="Stromboli.jpg",
             questions=[
-                Q("Qu'est-ce qui bloque le tunnel de Saknussemm ?",
-                  "+ Un énorme bloc de roche // Oui : il faut le faire sauter.",
-                  "- De l'eau",
-                  "- Une porte fermée à clé",
-                  "- Un animal endormi"),
                 Q("Que se passe-t-il après l'explosion ?",
                   "+ Le radeau est emporté // Oui : la mer s'engouffre dans un abîme, et ils tombent à toute vitesse dans le noir.",
                   "- Le tunnel s'ouvre tranquillement",

@@ -23,7 +23,7 @@ LIVRE = Livre(
     image="Couverture.jpg",
     commentaires=[
         "Un guide de lecture accompagne ce conte : Voltaire et son temps, ce qu'est un conte philosophique, "
-        "les mots difficiles et deux tableaux à remplir pendant la lecture.",
+        "les mots difficiles et un tableau à remplir pendant la lecture.",
         "Imprime-le et garde-le près de ton livre.",
     ],
     qdate="2026-12-19",
@@ -85,8 +85,8 @@ LIVRE = Livre(
                   "- Une belle journée pour la patrie",
                   "- Un jeu de princes"),
                 Q("Qui accueille Candide en Hollande, quand il n'a plus de pain ?",
-                  "+ Jacques, un bon anabaptiste // Oui : un homme «qui n'avait point été baptisé», "
-                  "mais qui est le seul à avoir pitié de lui.",
+                  "+ Jacques, qui fabrique des étoffes // Oui : un bon anabaptiste, «qui n'avait point été baptisé», "
+                  "le seul à avoir pitié de lui.",
                   "- Un orateur qui vient de parler de la charité // Non : il lui demande d'abord si le pape "
                   "est l'Antéchrist, et le renvoie.",
                   "- Un riche marchand de Rotterdam",
@@ -170,7 +170,7 @@ LIVRE = Livre(
                   "+ Un cordelier // Oui : un moine qui avait dormi dans la même auberge qu'eux.",
                   "- La vieille",
                   "- Un muletier",
-                  "- Un soldat de la garde"),
+                  "- Un moine théatin"),
                 Q("Où va l'armée dans laquelle Candide devient capitaine, à Cadix ?",
                   "+ Au Paraguay, contre les jésuites // Oui : il a montré l'exercice à la bulgare avec tant de grâce "
                   "qu'on lui donne une compagnie.",
@@ -429,7 +429,7 @@ LIVRE = Livre(
                   "- Il s'enfuit avec Cunégonde"),
                 Q("Où Candide et ses compagnons finissent-ils par s'installer ?",
                   "+ Dans une petite métairie // Oui : près de Constantinople, où ils s'ennuient d'abord beaucoup.",
-                  "- Dans le château de Westphalie rebâti",
+                  "- Dans une métairie de Westphalie // Non : ils ne reviennent jamais en Westphalie.",
                   "- À Venise, chez Pococurante",
                   "- En Eldorado"),
                 Q("Selon le vieux Turc, de quels maux le travail éloigne-t-il ?",
