@@ -41,6 +41,7 @@ protected:
 
 private:
     void largeurBarre(double largeur);
+    void montreRefus(const QList<RefusMAJ>& refus);
 
     Contexte& ctx_;
     Horloge horloge_;
@@ -48,6 +49,7 @@ private:
     QLabel* etiq_ = nullptr;
     QFrame* barreMax_ = nullptr;
     QFrame* barreProgression_ = nullptr;
+    QLabel* etiqRefus_ = nullptr;   // the archives refused, and why
     QPushButton* btnRechercher_ = nullptr;
     QPushButton* btnQuitter_ = nullptr;
     QListWidget* listeFichiers_ = nullptr;

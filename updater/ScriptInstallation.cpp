@@ -99,6 +99,14 @@ ExecuteurScript::ExecuteurScript(QString application, QString tampon, const Jour
 {
 }
 
+void ExecuteurScript::fixeEntreesArchive(const QStringList& entrees)
+{
+    entrees_.clear();
+    for (const QString& e : entrees)
+        entrees_ << normaliseSeparateurs(e).toLower();
+    sourcesAbsentes_ = 0;
+}
+
 QString ExecuteurScript::ligneRefus(const QString& valeur)
 {
     return QStringLiteral("> Instruction refusée car le chemin sort du dossier de l'application : ") + valeur;
@@ -197,8 +205,14 @@ void ExecuteurScript::fichier(const QString& enr)
         historique_.ligne(ligneRefus(dossier + nom));
         return;
     }
-    if (!FichierExiste(s))
+    if (!FichierExiste(s)) {
+        if (entrees_.contains(normaliseSeparateurs(nom).toLower())) {
+            ++sourcesAbsentes_;
+            historique_.ligne(QStringLiteral("> Le fichier ") + s
+                              + QStringLiteral(" ne peut pas être copié car il est absent"));
+        }
         return;
+    }
     if (!DossierExiste(f)) {
         historique_.ligne(QStringLiteral("Tentative de création du dossier :") + f);
         if (!CreeDossier(f))

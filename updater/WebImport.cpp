@@ -135,9 +135,10 @@ void WebImport::connecte()
         return;
     occupe_ = true;
     btnConnecter_->hide();
-    Telechargement t(parametres_, ctx_.config.clePubliqueMaj,
-                     [this](const QString& l, bool j) { ActualiseEtat(l, j); });
+    Telechargement t(ctx_, parametres_, [this](const QString& l, bool j) { ActualiseEtat(l, j); }, log_.horloge());
     succes_ = t.execute();
+    refus_ = t.refus();
+    reglageFautif_ = t.reglageFautif();
     listeMAJEffectuees_->clear();
     for (const QString& n : t.recus())
         insereTrie(listeMAJEffectuees_, n);
@@ -148,7 +149,18 @@ void WebImport::connecte()
     btnFermer_->show();
     btnFermer_->setFocus();
     etiq_->hide();
-    if (succes_)
+    // What was refused, one line each, before the outcome.
+    QStringList archives;
+    for (const RefusMAJ& r : std::as_const(refus_))
+        if (!r.nom.isEmpty())
+            archives << QStringLiteral(">   ") + r.nom + QStringLiteral(" : ") + r.raison;
+    if (!archives.isEmpty())
+        ActualiseEtat(QStringLiteral("> Refusé :\n") + archives.join(QLatin1Char('\n')), false);
+    if (reglageFautif_)
+        ActualiseEtat(QStringLiteral("> Aucune mise à jour ne peut être téléchargée tant que ce réglage n'est pas "
+                                     "corrigé.\n> Fermez ensuite cette fenêtre."),
+                      false);
+    else if (succes_)
         ActualiseEtat(QStringLiteral("> Processus effectué sans incident."), false);
     else
         ActualiseEtat(QStringLiteral("> Un problème est survenu, consultez le script de déroulement ;\n> Fermez ensuite cette fenêtre."),
@@ -171,7 +183,7 @@ void WebImport::keyPressEvent(QKeyEvent* e)
     QDialog::keyPressEvent(e);
 }
 
-void MontreTelechargement(Contexte& ctx, QWidget* parent, Horloge horloge, bool automatique)
+BilanTelechargement MontreTelechargement(Contexte& ctx, QWidget* parent, Horloge horloge, bool automatique)
 {
     WebImport fenetre(ctx, ParametresTelechargement(ctx), parent, std::move(horloge));
     if (automatique) {
@@ -181,6 +193,7 @@ void MontreTelechargement(Contexte& ctx, QWidget* parent, Horloge horloge, bool 
         });
     }
     ui().ouvreModal(&fenetre);
+    return BilanTelechargement{fenetre.succes(), fenetre.reglageFautif(), fenetre.refus()};
 }
 
 } // namespace oka
