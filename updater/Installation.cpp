@@ -216,6 +216,7 @@ Installation::Issue Installation::installe(const Vue& vue)
         ecritOctetsAtomique(maj + NOM_INDEX_A_REFAIRE, QByteArray());
     ExecuteurScript executeur(ctx_.dossierApplication, ctx_.dossierTampon, historique_, ctx_.config.melSupport);
     QString bloquante;   // an update not installed: the later ones wait for it
+    const QStringList recues = litListe(resoutNom(maj, NOM_TELECHARGEES));
     for (int i = 0; i < total; ++i) {
         const ArchiveCatalogue& a = aFaire[i];
         const QString& nom = a.nom;
@@ -224,19 +225,24 @@ Installation::Issue Installation::installe(const Vue& vue)
         ui().evenements();
         if (bloquante.isEmpty()) {
             // The updates follow their sequence numbers: every one listed
-            // before this one must be installed first.
+            // before this one that is still to come (not received yet, or
+            // here and not installed) must be installed first. One received
+            // earlier and gone from MAJ/ can no longer come: it does not hold
+            // the others back.
             for (const ArchiveCatalogue& p : std::as_const(catalogue.archives))
-                if (p.sequence < a.sequence && !parSequence.contient(p) && !listeMAJEffectuees_.contains(p.nom)) {
+                if (p.sequence < a.sequence && !parSequence.contient(p) && !listeMAJEffectuees_.contains(p.nom)
+                    && (!DejaRecu(recues, p.nom) || FichierExiste(resoutNom(maj, p.nom)))) {
                     bloquante = p.nom;
                     break;
                 }
         }
-        if (!bloquante.isEmpty()) {
-            refuse(nom, QStringLiteral("en attente de ") + bloquante, ligneEnAttente(nom, bloquante));
+        if (!archiveAcceptee(a)) {
+            if (bloquante.isEmpty())
+                bloquante = nom;
             continue;
         }
-        if (!archiveAcceptee(a)) {
-            bloquante = nom;
+        if (!bloquante.isEmpty()) {
+            refuse(nom, QStringLiteral("en attente de ") + bloquante, ligneEnAttente(nom, bloquante));
             continue;
         }
         executeur.videTampon();

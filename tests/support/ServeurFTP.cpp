@@ -35,6 +35,10 @@ ServeurFTP::ServeurFTP(const Options& o)
         if (!o.reponseCoupe.isEmpty())
             args << QStringLiteral("--reponse-coupe") << o.reponseCoupe;
         break;
+    case Mode::Goutte:
+        args << QStringLiteral("--mode") << QStringLiteral("goutte") << QStringLiteral("--octets")
+             << QString::number(o.coupeApres) << QStringLiteral("--pause") << QString::number(o.pauseMs / 1000.0);
+        break;
     }
     args << QStringLiteral("--racine") << QDir(o.racine).absolutePath() << QStringLiteral("--utilisateur")
          << o.utilisateur << QStringLiteral("--mot-passe") << o.motPasse << QStringLiteral("--encodage")

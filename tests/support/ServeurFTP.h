@@ -20,13 +20,15 @@ public:
         Salue,    // accepts connections, greets, then never answers anything
         Coupe,    // a download stops after `coupeApres` bytes; the server still says it completed
         Bloque,   // a download stops sending after `coupeApres` bytes, its data connection left open
+        Goutte,   // a download trickles: `coupeApres` bytes, then a pause of `pauseMs`, and so on
     };
     struct Options {
         Mode mode = Mode::Normal;
         QString racine;                                  // folder served as "/"
         QString utilisateur = QStringLiteral("depot");
         QString motPasse = QStringLiteral("motdepasse");
-        qint64 coupeApres = 1000;                        // Coupe, Bloque
+        qint64 coupeApres = 1000;                        // Coupe, Bloque, Goutte
+        int pauseMs = 1000;                              // Goutte
         QString reponseCoupe;                            // Coupe: reply after the cut ("" : "226 ...")
         bool sansMLSD = false;                           // a server without MLSD (LIST only)
         QString encodage = QStringLiteral("utf8");       // command channel ("cp1252": Windows-1252 passwords)

@@ -14,7 +14,10 @@ Modes:
           "226 Transfer complete." (or --reponse-coupe), like a server that
           lies about an interrupted transfer;
   bloque  as normal, but a download stops sending after --octets bytes and
-          keeps its data connection open (a stalled transfer).
+          keeps its data connection open (a stalled transfer);
+  goutte  as normal, but a download trickles: --octets bytes, then a pause
+          of --pause seconds, and so on (a transfer that never stalls and
+          never ends in reasonable time).
 """
 
 import argparse
@@ -185,6 +188,28 @@ def mode_ftp(args):
 
         Gestion.dtp_handler = DonneesCoupees
 
+    if args.mode == "goutte":
+        goutte = args.octets
+        pause = args.pause
+
+        class DonneesGoutte(Gestion.dtp_handler):
+            def use_sendfile(self):
+                return False
+
+            def writable(self):
+                if not self.receive and self.file_obj is not None and time.time() < getattr(self, "_suite", 0):
+                    return False
+                return super().writable()
+
+            def send(self, data):
+                if self.receive or self.file_obj is None:   # listings go through whole
+                    return super().send(data)
+                envoye = super().send(data[:goutte])
+                self._suite = time.time() + pause
+                return envoye
+
+        Gestion.dtp_handler = DonneesGoutte
+
     serveur = FTPServer(("127.0.0.1", 0), Gestion)
     annonce("PORT %d" % serveur.address[1], *lignes)
     serveur.serve_forever(timeout=0.2)
@@ -192,12 +217,13 @@ def mode_ftp(args):
 
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("--mode", choices=["normal", "muet", "salue", "coupe", "bloque"], default="normal")
+    p.add_argument("--mode", choices=["normal", "muet", "salue", "coupe", "bloque", "goutte"], default="normal")
     p.add_argument("--racine", default=".")
     p.add_argument("--utilisateur", default="depot")
     p.add_argument("--mot-passe", default="")
     p.add_argument("--octets", type=int, default=1000)
     p.add_argument("--reponse-coupe", default="226 Transfer complete.")
+    p.add_argument("--pause", type=float, default=1.0)
     p.add_argument("--encodage", default="utf8")
     p.add_argument("--sans-mlsd", action="store_true")
     p.add_argument("--tls", action="store_true")

@@ -39,8 +39,9 @@ QString nomDehors(DossierMAJ& m)
 }
 
 // The server's update folder: E-0000.zip (already received), E-0001.zip and
-// E-0002.zip (new), F-0003.zip (another prefix). Archives built with the
-// program's ZIP layer.
+// E-0002.zip (new), F-0003.zip (another prefix, not in the catalogue), and
+// the catalogue of the three first signed by the publisher's tool. Archives
+// built with the program's ZIP layer.
 void remplitServeur(DossierMAJ& m, CoteServeur& cote)
 {
     m.questionnaire("oka6_0009.zip", "Zorro");
@@ -70,6 +71,13 @@ void remplitServeur(DossierMAJ& m, CoteServeur& cote)
         cote.ecrit("maj/" + n, litTout(m.maj() + n));
         QFile::remove(m.maj() + n);
     }
+    // The publisher's catalogue of the three E- archives, and its key in the
+    // installation's settings.
+    QStringList chemins;
+    for (const QString& n : QStringList{"E-0000.zip", "E-0001.zip", "E-0002.zip"})
+        chemins << cote.racine() + "maj/" + n;
+    ASSERT_EQ(m.editeur().signe(chemins), 0) << m.editeur().sortie().toStdString();
+    m.cleDansConfiguration();
     m.d.ecrit("MAJ/MAJ_Telechargees.dat", "E-0000.zip\r\n");
 
     // The application before the update.
@@ -134,7 +142,7 @@ protected:
 
     void SetUp() override
     {
-        remplitServeur(m, cote);
+        ASSERT_NO_FATAL_FAILURE(remplitServeur(m, cote));
         ASSERT_TRUE(cote.demarre().pret());
         parametres(m, *cote.serveur);
         // A file beside the application folder that a script names.
@@ -415,6 +423,7 @@ TEST(Depart, ScriptTropLongTermineLeProgramme)
             f.write(bloc);
     }
     CompresseDossier(src, m.maj() + "E-0001.zip");
+    m.signe({"E-0001.zip"});
     ui.pilote("WebImport", [](QDialog* f) { f->reject(); });
     ui.attendMessage("Arrêt du programme",
                      "Le fichier " + m.tampon() + NOM_SCRIPT
