@@ -257,6 +257,17 @@ bool Telechargement::execute()
             gardes << item;
         }
         listeMAJ_ = gardes;
+        // What the server offers besides the catalogue: never fetched.
+        for (const EntreeFTP& e : std::as_const(entrees)) {
+            if (e.dossier || !PrefixeAccepte(filtre, e.nom) || DejaRecu(listeMAJEffectuees_, e.nom))
+                continue;
+            const ArchiveCatalogue* a = catalogue.archive(e.nom);
+            if (a && a->nom == e.nom)
+                continue;
+            log(QStringLiteral("> Fichier du serveur absent du catalogue signé, non téléchargé : ") + e.nom);
+            refus_ << RefusMAJ{e.nom, QStringLiteral("absente du catalogue signé")};
+            succes_ = false;
+        }
         for (const ArchiveCatalogue& a : std::as_const(catalogue.archives)) {
             bool present = false;
             for (const EntreeFTP& e : std::as_const(entrees))
