@@ -9,6 +9,7 @@
 #include "OutilsFTP.h"
 #include "ParametresFTP.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,7 +104,8 @@ TEST_F(Parametres, LaFenetreEtSesControles)
     auto* ok = enfant<QPushButton>(&w, QStringLiteral("Btn_Quitter"));
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->text(), QStringLiteral("&Ok"));
-    // Tab goes through the seven boxes in order, then the button.
+    // Tab goes through the seven boxes in order, the TLS check box, the
+    // update key, then the button.
     w.show();
     QApplication::setActiveWindow(&w);
     w.saisie(0)->setFocus();
@@ -111,6 +113,10 @@ TEST_F(Parametres, LaFenetreEtSesControles)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), w.saisie(i)) << i;
     }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.tlsExige());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.clePublique());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), ok);
     capture(&w, QStringLiteral("CreationLogFTP_vide"));
