@@ -95,8 +95,6 @@ CreationLogFTP::CreationLogFTP(const Contexte& ctx, QWidget* parent)
         fixe.setStyleHint(QFont::TypeWriter);
         fixe.setPointSizeF(font().pointSizeF() > 0 ? font().pointSizeF() : 9);
         cle_->setFont(fixe);
-        // 64 digits and the frame.
-        cle_->setMinimumWidth(QFontMetrics(fixe).horizontalAdvance(QString(64, QLatin1Char('0'))) + 16);
     }
     auto* etiquetteCle = new QLabel(QStringLiteral("Clé des mises à jour :"), this);
     etiquetteCle->setObjectName(QStringLiteral("Etiq_ClePubliqueMaj"));
@@ -154,7 +152,13 @@ CreationLogFTP::CreationLogFTP(const Contexte& ctx, QWidget* parent)
     int largeur = QFontMetrics(police).horizontalAdvance(windowTitle()) + 120;
     if (const QScreen* ecran = screen())
         largeur = qMin(largeur, ecran->availableGeometry().width() - 40);
-    setMinimumWidth(largeur);
+    // The key's 64 digits in full, in the font the appearance left it.
+    int chiffre = 0;
+    for (QChar c : QStringLiteral("0123456789abcdefABCDEF"))
+        chiffre = qMax(chiffre, cle_->fontMetrics().horizontalAdvance(c));
+    cle_->setMinimumWidth(64 * chiffre + 28);
+    // A minimum set on the window replaces its layout's: keep the larger.
+    setMinimumWidth(qMax(largeur, l->minimumSize().width()));
     charge();
     // The parameters are values of a tagged record: brackets and what
     // Windows-1252 cannot hold are refused, the hint shown under the boxes.
