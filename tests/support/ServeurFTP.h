@@ -20,19 +20,20 @@ public:
         Salue,    // accepts connections, greets, then never answers anything
         Coupe,    // a download stops after `coupeApres` bytes; the server still says it completed
         Bloque,   // a download stops sending after `coupeApres` bytes, its data connection left open
-        Goutte,   // a download trickles: `coupeApres` bytes, then a pause of `pauseMs`, and so on
+        Lent,     // every data connection moves at most `debit` bytes a second, both ways
     };
     struct Options {
         Mode mode = Mode::Normal;
         QString racine;                                  // folder served as "/"
         QString utilisateur = QStringLiteral("depot");
         QString motPasse = QStringLiteral("motdepasse");
-        qint64 coupeApres = 1000;                        // Coupe, Bloque, Goutte
-        int pauseMs = 1000;                              // Goutte
+        qint64 coupeApres = 1000;                        // Coupe, Bloque
         QString reponseCoupe;                            // Coupe: reply after the cut ("" : "226 ...")
         bool sansMLSD = false;                           // a server without MLSD (LIST only)
         QString encodage = QStringLiteral("utf8");       // command channel ("cp1252": Windows-1252 passwords)
         bool tls = false;                                // offers AUTH TLS (self-signed certificate)
+        int debit = 100;                                 // Lent: bytes a second
+        int port = 0;                                    // 0: a free port; else that port (one just freed)
     };
 
     explicit ServeurFTP(const Options& options);
