@@ -1,7 +1,6 @@
 #include "EtatMAJ.h"
 
 #include "Contexte.h"
-#include "Crypte.h"
 #include "Enregistrement.h"
 #include "Fichiers.h"
 #include "Installation.h"
@@ -42,13 +41,10 @@ QString CleMiseAJour(const Contexte& ctx, QString* origine)
             *origine = QStringLiteral("ressources/configuration.txt");
         return deConfiguration;
     }
-    // The field of the depot-server parameters, in the same scrambled record.
-    const QString chemin = CheminParametresFTP(ctx);
-    QByteArray octets;
-    QString cle;
-    if (QFileInfo(chemin).isFile() && QFileInfo(chemin).size() < 1024 * 1024 && litOctets(chemin, octets))
-        cle = LitCle(QStringLiteral("[CLE_PUBLIQUE_MAJ]"), DecrypteTexte(depuis1252(octets).trimmed(), ctx.config.cleA))
-                  .trimmed();
+    // The field of the depot-server parameters.
+    ParametresFTP p;
+    LitParametresFTP(ctx, p);
+    const QString cle = p.clePubliqueMaj.trimmed();
     if (origine)
         *origine = cle.isEmpty() ? QString() : QStringLiteral("ressources/FTP/rw_ftp.dat");
     return cle;

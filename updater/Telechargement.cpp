@@ -36,6 +36,9 @@ QString ParametresTelechargement(const Contexte& ctx)
     t += QStringLiteral("[DOSSIER_CIBLE]") + ctx.dossierMAJ + CRLF;
     t += QStringLiteral("[FILTRE]E-|") + CRLF;
     t += QStringLiteral("[CHFICHIER_ETAT]") + resoutNom(ctx.dossierMAJ, NOM_TELECHARGEES) + CRLF;
+    // The technician's choice of the depot window: never without TLS.
+    if (p.tlsExige)
+        t += QStringLiteral("[TLS_EXIGE]1") + CRLF;
     return t;
 }
 
@@ -99,6 +102,41 @@ Telechargement::Telechargement(const Contexte& ctx, const QString& parametres, R
 {
 }
 
+void Telechargement::arrete()
+{
+    arret_.store(true);
+    if (SessionFTP* s = session_.load())
+        s->annule();
+}
+
+bool Telechargement::borneOperation(SessionFTP& session, qint64 octets)
+{
+    const qint64 restant = budgetS_ - depuisDebut_.elapsed() / 1000;
+    if (restant <= 0) {
+        log(QStringLiteral("> Temps de téléchargement dépassé : le téléchargement s'arrête."));
+        succes_ = false;
+        return false;
+    }
+    const qint64 propre = delaiFichierS_ > 0 ? delaiFichierS_ : delaiSecondes(octets);
+    session.fixeDelaiTotal(int(std::min(propre, restant)));
+    return true;
+}
+
+bool Telechargement::interrompu(SessionFTP& session)
+{
+    if (session.codeErreur() == SessionFTP::kCodeArret || arret_.load()) {
+        log(QStringLiteral("> Téléchargement arrêté à la demande de l'utilisateur."));
+        succes_ = false;
+        return true;
+    }
+    if (session.codeErreur() == SessionFTP::kCodeDelai && budgetS_ - depuisDebut_.elapsed() / 1000 <= 0) {
+        log(QStringLiteral("> Temps de téléchargement dépassé : le téléchargement s'arrête."));
+        succes_ = false;
+        return true;
+    }
+    return false;
+}
+
 void Telechargement::refuse(qint64 version, const QString& nom, const QString& raison, const QString& ligne)
 {
     log(ligne);
@@ -135,8 +173,20 @@ bool Telechargement::litCatalogueServeur(SessionFTP& session, const QList<Entree
     for (const EntreeFTP* e : {txt, sig}) {
         const QString provisoire = cible + NomProvisoire(e->nom);
         QFile::remove(provisoire);
-        const bool ok = session.telecharge(*e, provisoire);
         const qint64 maximum = e == txt ? TAILLE_MAX_CATALOGUE : TAILLE_SIGNATURE;
+        if (!borneOperation(session, maximum))
+            return false;
+        bool tropGrand = false;
+        const bool ok = session.telecharge(*e, provisoire, [&](qint64 faits, qint64) {
+            if (faits > maximum && !tropGrand) {
+                tropGrand = true;
+                session.annule();
+            }
+        });
+        if (!ok && tropGrand)
+            return refusCatalogue(EtatCatalogue::MalForme);
+        if (!ok && interrompu(session))
+            return false;
         QByteArray lu;
         const bool lisible = ok && QFileInfo(provisoire).size() <= maximum && litOctets(provisoire, lu);
         QFile::remove(provisoire);
@@ -194,6 +244,20 @@ bool Telechargement::execute()
     Sablier sablier;
     log(QStringLiteral("> Ouverture de transfert FTP ;"));
     SessionFTP session;
+    struct Garde {
+        std::atomic<SessionFTP*>& s;
+        ~Garde() { s.store(nullptr); }
+    } garde{session_};
+    session_.store(&session);
+    depuisDebut_.start();
+    // Until the catalogue says how much there is to fetch: minutes.
+    budgetS_ = delaiTotalS_ > 0 ? delaiTotalS_ : delaiSecondes(TAILLE_MAX_CATALOGUE);
+    session.fixeControleArret(controleArret_);
+    session.fixeTLSExige(LitCle(QStringLiteral("[TLS_EXIGE]"), parametres_) == QLatin1String("1"));
+    session.fixeMemoireTLS(CheminMemoireTLS(ctx_));
+    if (arret_.load())
+        session.annule();
+    borneOperation(session, 0);
     if (!session.ouverte()) {
         // The FTP transport module missing or unusable: why, on the line.
         log(QStringLiteral("> Problème d'ouverture de session Internet. Erreur : ") + StrVB(session.codeErreur())
@@ -201,7 +265,12 @@ bool Telechargement::execute()
         return succes_;
     }
     if (!session.connecte(hote, utilisateur, motPasse)) {
-        log(QStringLiteral("> Problème de connexion. Erreur : ") + StrVB(session.codeErreur()));
+        // A refused TLS offer (64) or a stop says why on the same line.
+        const int code = session.codeErreur();
+        log(QStringLiteral("> Problème de connexion. Erreur : ") + StrVB(code)
+            + (code == 64 || code == SessionFTP::kCodeArret
+                   ? QStringLiteral(" (") + session.descriptionErreur() + QStringLiteral(")")
+                   : QString()));
         session.ferme();
         return succes_;
     }
@@ -285,6 +354,13 @@ bool Telechargement::execute()
         return succes_;
     }
     log(QStringLiteral("> Nombre de fichiers à télécharger :") + StrVB(listeMAJ_.size()));
+    if (delaiTotalS_ <= 0) {
+        // The whole run: each file's own limit, and five minutes more.
+        qint64 total = depuisDebut_.elapsed() / 1000 + 5 * 60;
+        for (const QString& item : std::as_const(listeMAJ_))
+            total += delaiSecondes(catalogue.archive(item.section(QLatin1Char('|'), 0, -2))->taille);
+        budgetS_ = total;
+    }
 
     QHash<QString, EntreeFTP> parNom;
     for (const EntreeFTP& e : entrees)
@@ -301,14 +377,40 @@ bool Telechargement::execute()
                        + QStringLiteral(" octets), non téléchargée : ") + nom);
             continue;
         }
+        if (arret_.load()) {
+            interrompu(session);
+            break;
+        }
+        if (!session.connectee()) {
+            // Closed by the stop of an archive larger than listed: again.
+            if (!borneOperation(session, 0) || !session.connecte(hote, utilisateur, motPasse)
+                || (!dossierR.isEmpty() && !session.entreDossier(dossierR))) {
+                log(QStringLiteral("> Problème de connexion. Erreur : ") + StrVB(session.codeErreur()));
+                succes_ = false;
+                break;
+            }
+        }
+        if (!borneOperation(session, a.taille))
+            break;
         montre(ligneReception(nom, k, QStringLiteral("En cours")));
         const QString local = cible + nom;
         const QString provisoire = cible + NomProvisoire(nom);
         QFile::remove(provisoire);
-        bool ok = session.telecharge(entree, provisoire);
-        const qint64 recu = QFileInfo(provisoire).size();
+        // Nothing larger than listed is fetched: stopped at the first byte
+        // beyond the catalogue's size.
+        bool tropGrand = false;
+        bool ok = session.telecharge(entree, provisoire, [&](qint64 faits, qint64) {
+            if (faits > a.taille && !tropGrand) {
+                tropGrand = true;
+                session.annule();
+            }
+        });
+        const int code = session.codeErreur();
+        const qint64 recu = tropGrand ? a.taille + 1 : QFileInfo(provisoire).size();
         QString raison;
-        if (ok && recu != a.taille)
+        if (tropGrand)
+            raison = QStringLiteral("taille différente de celle du catalogue");
+        else if (ok && recu != a.taille)
             raison = QStringLiteral("taille différente de celle du catalogue");
         else if (ok && sha256Fichier(provisoire, a.taille) != a.sha256)
             raison = QStringLiteral("contenu différent de celui du catalogue (empreinte)");
@@ -336,8 +438,19 @@ bool Telechargement::execute()
             log(ligneReception(nom, k, QStringLiteral("Réussi")));
         } else {
             log(ligneReception(nom, k, QStringLiteral("Echec")));
-            if (!raison.isEmpty())
-                refuse(catalogue.version, nom, raison, ligneRefus);
+            if (!raison.isEmpty()) {
+                refuse(catalogue.version, nom, raison,
+                       tropGrand ? QStringLiteral("> Archive refusée car elle est plus grande que dans le catalogue "
+                                                  "signé (")
+                                       + QString::number(a.taille) + QStringLiteral(" octets), arrêtée : ") + nom
+                                 : ligneRefus);
+            } else if (interrompu(session)) {
+                break;
+            } else if (code == SessionFTP::kCodeDelai) {
+                log(QStringLiteral("> Temps de réception dépassé pour ") + nom + QStringLiteral(" (")
+                    + QString::number(delaiFichierS_ > 0 ? delaiFichierS_ : delaiSecondes(a.taille))
+                    + QStringLiteral(" s)."));
+            }
         }
     }
     log(QStringLiteral("> Téléchargement Terminé."));

@@ -10,12 +10,17 @@
 
 #include <QString>
 #include <QStringList>
+#include <QElapsedTimer>
+#include <atomic>
 #include <functional>
 
 namespace oka {
 
 class Contexte;
 class SessionFTP;
+}
+class QWidget;
+namespace oka {
 struct EntreeFTP;
 
 // The download parameters, a record built in memory before the window opens:
@@ -77,6 +82,20 @@ public:
     // for its files and five minutes more.
     static int delaiSecondes(qint64 octets);
 
+    // Stops the run: the transfer under way within a second, and nothing
+    // after it. Safe from any thread.
+    void arrete();
+    bool arretDemande() const { return arret_.load(); }
+    // The "Arrêter" button: its clicks (and Escape) get through while a
+    // transfer runs, and stop it.
+    void fixeControleArret(QWidget* controle) { controleArret_ = controle; }
+    // Other limits than delaiSecondes() (for tests), in seconds; 0: those.
+    void fixeDelais(int parFichierS, int totalS)
+    {
+        delaiFichierS_ = parFichierS;
+        delaiTotalS_ = totalS;
+    }
+
 private:
     void log(const QString& ligne) { rapport_(ligne, true); }
     void montre(const QString& ligne) { rapport_(ligne, false); }
@@ -94,8 +113,22 @@ private:
     QStringList listeMAJ_;
     QStringList listeMAJEffectuees_;
     QList<RefusMAJ> refus_;
+    // The overall limit for the next operation: the file's own, within
+    // what is left of the run's. False (and logged) when none is left.
+    bool borneOperation(SessionFTP& session, qint64 octets);
+    // After a failed operation: whether it was stopped or ran out of time
+    // (then logged, and the run ends).
+    bool interrompu(SessionFTP& session);
+
     bool succes_ = false;
     bool reglageFautif_ = false;
+    std::atomic<bool> arret_{false};
+    std::atomic<SessionFTP*> session_{nullptr};
+    QWidget* controleArret_ = nullptr;
+    int delaiFichierS_ = 0;
+    int delaiTotalS_ = 0;
+    QElapsedTimer depuisDebut_;
+    qint64 budgetS_ = 0;
 };
 
 } // namespace oka

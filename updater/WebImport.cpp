@@ -53,7 +53,12 @@ WebImport::WebImport(const Contexte& ctx, const QString& parametres, QWidget* pa
     btnConnecter_->setObjectName(QStringLiteral("Btn_Connecter"));
     btnFermer_ = new QPushButton(QStringLiteral("&Retour"), this);
     btnFermer_->setObjectName(QStringLiteral("Btn_Fermer"));
-    for (QPushButton* b : {btnConnecter_, btnFermer_}) {
+    // Shown while the transfer runs, in the same place: stops it cleanly.
+    btnArreter_ = new QPushButton(QStringLiteral("&Arrêter"), this);
+    btnArreter_->setObjectName(QStringLiteral("Btn_Arreter"));
+    btnArreter_->setToolTip(QStringLiteral("Arrêter le téléchargement (Échap)"));
+    btnArreter_->hide();
+    for (QPushButton* b : {btnConnecter_, btnFermer_, btnArreter_}) {
         b->setMinimumSize(120, 32);
         b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         b->setAccessibleName(b->text().remove(QLatin1Char('&')));
@@ -73,6 +78,7 @@ WebImport::WebImport(const Contexte& ctx, const QString& parametres, QWidget* pa
     bas->addWidget(etiq_, 1);
     bas->addStretch(0);
     bas->addWidget(btnConnecter_);
+    bas->addWidget(btnArreter_);
     bas->addWidget(btnFermer_);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(12, 12, 12, 12);
@@ -136,7 +142,17 @@ void WebImport::connecte()
     occupe_ = true;
     btnConnecter_->hide();
     Telechargement t(ctx_, parametres_, [this](const QString& l, bool j) { ActualiseEtat(l, j); }, log_.horloge());
+    t.fixeControleArret(btnArreter_);
+    if (delaiFichierS_ > 0 || delaiTotalS_ > 0)
+        t.fixeDelais(delaiFichierS_, delaiTotalS_);
+    telechargement_ = &t;
+    const QMetaObject::Connection arret = connect(btnArreter_, &QPushButton::clicked, this, [&t] { t.arrete(); });
+    btnArreter_->show();
+    btnArreter_->setFocus();
     succes_ = t.execute();
+    disconnect(arret);
+    telechargement_ = nullptr;
+    btnArreter_->hide();
     refus_ = t.refus();
     reglageFautif_ = t.reglageFautif();
     listeMAJEffectuees_->clear();
@@ -178,8 +194,11 @@ void WebImport::closeEvent(QCloseEvent* e)
 
 void WebImport::keyPressEvent(QKeyEvent* e)
 {
-    if (occupe_ && e->key() == Qt::Key_Escape)
+    if (occupe_ && e->key() == Qt::Key_Escape) {
+        if (telechargement_)
+            telechargement_->arrete();
         return;
+    }
     QDialog::keyPressEvent(e);
 }
 

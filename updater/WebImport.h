@@ -36,6 +36,13 @@ public:
     bool succes() const { return succes_; }
     const QList<RefusMAJ>& refus() const { return refus_; }
     bool reglageFautif() const { return reglageFautif_; }
+
+    // Other time limits than the ones derived from the sizes (for tests).
+    void fixeDelais(int parFichierS, int totalS)
+    {
+        delaiFichierS_ = parFichierS;
+        delaiTotalS_ = totalS;
+    }
     QString rapport() const;
     const Journal& log() const { return log_; }
 
@@ -52,6 +59,10 @@ private:
     QLabel* etiq_ = nullptr;
     QPushButton* btnConnecter_ = nullptr;
     QPushButton* btnFermer_ = nullptr;
+    QPushButton* btnArreter_ = nullptr;
+    Telechargement* telechargement_ = nullptr;   // while a run lasts
+    int delaiFichierS_ = 0;
+    int delaiTotalS_ = 0;
     QListWidget* listeMAJEffectuees_ = nullptr;
     QListWidget* listeMAJ_ = nullptr;
     bool succes_ = false;

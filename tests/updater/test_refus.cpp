@@ -9,11 +9,16 @@
 #include "InteractionTest.h"
 #include "OutilsMAJ.h"
 #include "ParametresFTP.h"
+#include "Telechargement.h"
 #include "Verrou.h"
+#include "WebImport.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 using namespace oka;
 using namespace oka::test;
@@ -347,6 +352,134 @@ TEST_F(Serveur, UneMiseAJourDejaEnCours)
     EXPECT_FALSE(t.m.d.existe("f.txt"));
     EXPECT_TRUE(t.m.historique().last().startsWith("> Mise à jour non lancée, une autre est déjà en cours ("));
     autre.rend();
+}
+
+} // namespace
+
+namespace {
+
+// --- A server that trickles ---------------------------------------------------
+
+// E-0010 made large and served at 2 000 bytes a second: it would take a
+// minute; the run is bounded.
+class Goutte : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        t = std::make_unique<Banc>(ui);
+        gros = t->fabrique({{"f.txt", "dix"}, {"bruit.bin", octetsAuHasard(120000, 3)}},
+                           {ligneFichier("f.txt", "", jours(10))});
+        t->sert("E-0010.zip", gros);
+        t->signe({"E-0010.zip"});
+        ServeurFTP::Options o;
+        o.mode = ServeurFTP::Mode::Lent;
+        o.debit = 2000;
+        ASSERT_NO_FATAL_FAILURE(t->demarre(o));
+    }
+    void verifieRienGarde()
+    {
+        EXPECT_FALSE(t->m.d.existe("MAJ/E-0010.zip"));
+        EXPECT_EQ(listeFichiers(t->m.maj(), "*.part"), QStringList{});
+        EXPECT_FALSE(t->m.d.lit("MAJ/MAJ_Telechargees.dat").contains("E-0010.zip"));
+    }
+    InteractionTest ui;
+    std::unique_ptr<Banc> t;
+    QByteArray gros;
+};
+
+TEST_F(Goutte, ArreteParLeDelaiDuFichierEtParCeluiDuTout)
+{
+    const struct {
+        int parFichier, total;
+        QString ligne;
+    } cas[] = {
+        {3, 0, "> Temps de réception dépassé pour E-0010.zip (3 s)."},
+        {0, 4, "> Temps de téléchargement dépassé : le téléchargement s'arrête."},
+    };
+    for (const auto& c : cas) {
+        QStringList lignes;
+        Telechargement d(t->m.ctx(), ParametresTelechargement(t->m.ctx()),
+                         [&](const QString& l, bool) { lignes << l; }, horlogeTest());
+        d.fixeDelais(c.parFichier, c.total);
+        QElapsedTimer chrono;
+        chrono.start();
+        EXPECT_FALSE(d.execute());
+        EXPECT_LT(chrono.elapsed(), 15000);
+        EXPECT_TRUE(lignes.contains(c.ligne)) << lignes.join("\n").toStdString();
+        EXPECT_TRUE(lignes.contains("> Réception de E-0010.zip (" + QString::number(Koctets(gros.size()))
+                                    + " Koctets) => Echec"))
+            << lignes.join("\n").toStdString();
+        verifieRienGarde();
+    }
+}
+
+// "Arrêter", or Escape, in the download window: the transfer stops within
+// a second or two, nothing partial is kept, and the window says so.
+TEST_F(Goutte, ArreteParLeBoutonOuEchap)
+{
+    for (const bool echap : {false, true}) {
+        SCOPED_TRACE(echap ? "Échap" : "Arrêter");
+        QString rapport;
+        qint64 duree = 0;
+        ui.pilote("WebImport", [&](QDialog* f) {
+            auto* arreter = enfant<QPushButton>(f, "Btn_Arreter");
+            EXPECT_FALSE(arreter->isVisible());
+            QTimer::singleShot(2500, f, [f, arreter, echap] {
+                EXPECT_TRUE(arreter->isVisible());
+                capture(f, "WebImport_transfert");
+                if (echap)
+                    QTest::keyClick(f, Qt::Key_Escape);
+                else
+                    QTest::mouseClick(arreter, Qt::LeftButton);
+            });
+            QElapsedTimer chrono;
+            chrono.start();
+            enfant<QPushButton>(f, "Btn_Connecter")->click();
+            duree = chrono.elapsed();
+            EXPECT_FALSE(arreter->isVisible());
+            rapport = enfant<QPlainTextEdit>(f, "Saisie_état")->toPlainText();
+            enfant<QPushButton>(f, "Btn_Fermer")->click();
+        });
+        const BilanTelechargement b = MontreTelechargement(t->m.ctx(), nullptr, horlogeTest());
+        EXPECT_FALSE(b.succes);
+        EXPECT_LT(duree, 8000);
+        EXPECT_TRUE(rapport.contains("> Téléchargement arrêté à la demande de l'utilisateur.")) << rapport.toStdString();
+        EXPECT_FALSE(rapport.contains("sans incident"));
+        verifieRienGarde();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A server that no longer offers TLS (an attacker stripping the offer)
+// where this installation requires it, or where an earlier run saw it
+// used: refused (the session sends no password then), nothing fetched;
+// the message says why.
+TEST_F(Serveur, OffreTLSRetireeRefusee)
+{
+    for (const bool exige : {true, false}) {
+        SCOPED_TRACE(exige ? "TLS exigé" : "serveur vu avec TLS");
+        Banc t(ui);
+        t.sert("E-0010.zip", t.dix);
+        t.signe({"E-0010.zip"});
+        ASSERT_NO_FATAL_FAILURE(t.demarre());
+        ParametresFTP p;
+        ASSERT_TRUE(LitParametresFTP(t.m.ctx(), p));
+        if (exige) {
+            p.tlsExige = true;
+            ASSERT_TRUE(EcritParametresFTP(t.m.ctx(), p));
+        } else {
+            t.m.d.ecrit("MAJ/hotes_tls.dat", p.hote + "\r\n");   // written by an earlier run over TLS
+        }
+        const Ecran e = t.lance();
+        EXPECT_TRUE(e.rapport.contains("> Problème de connexion. Erreur :  64 (")) << e.rapport.toStdString();
+        EXPECT_FALSE(e.rapport.contains("> Connexion établie"));
+        EXPECT_FALSE(t.m.d.existe("MAJ/E-0010.zip"));
+        EXPECT_FALSE(t.m.d.existe("f.txt"));
+        EXPECT_EQ(e.etat, "Le téléchargement des mises à jour a échoué : rien de nouveau n'a été installé.");
+    }
 }
 
 } // namespace
