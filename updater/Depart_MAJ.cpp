@@ -11,6 +11,8 @@
 #include "WebImport.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -136,6 +138,29 @@ Depart_MAJ::Depart_MAJ(Contexte& ctx, QWidget* parent, Horloge horloge)
     resize(560, 250);
 }
 
+int BalayeCopiesInterrompues(const QString& dossier)
+{
+    // The name an earlier way of copying gave its file beside the target
+    // ("OKA2012.aB3xZ9": six letters or digits after the target's name),
+    // left when the copy was cut before its rename. Only beside a file of
+    // that name, and older than a minute.
+    static const QRegularExpression motif(QStringLiteral("^(.+)\\.[A-Za-z0-9]{6}$"));
+    const QDateTime avant = QDateTime::currentDateTime().addSecs(-60);
+    const QStringList noms = QDir(dossier).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    int n = 0;
+    for (const QString& nom : noms) {
+        const QRegularExpressionMatch m = motif.match(nom);
+        if (!m.hasMatch() || !noms.contains(m.captured(1)))
+            continue;
+        const QFileInfo fi(dossier + nom);
+        if (fi.isSymLink() || fi.lastModified() >= avant)
+            continue;
+        if (QFile::remove(fi.filePath()))
+            ++n;
+    }
+    return n;
+}
+
 bool Depart_MAJ::demarre()
 {
     // What interrupted writes left behind in the application's folders, as
@@ -150,6 +175,7 @@ bool Depart_MAJ::demarre()
         if (fi.lastModified() < avant)
             QFile::remove(fi.filePath());
     }
+    BalayeCopiesInterrompues(ctx_.dossierApplication);
     const QString tampon = ctx_.dossierTampon;
     if (DossierExiste(tampon))
         return true;

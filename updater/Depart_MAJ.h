@@ -18,6 +18,11 @@ namespace oka {
 
 class Contexte;
 
+// Removes from `dossier` (ends with '/') the copies that an interrupted
+// replacement of a file left beside it under its name followed by a dot and
+// six letters or digits, older than a minute. Returns how many.
+int BalayeCopiesInterrompues(const QString& dossier);
+
 class Depart_MAJ : public QDialog {
     Q_OBJECT
 public:

@@ -10,9 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace oka {
 
@@ -272,13 +275,22 @@ ExecuteurScript::Copie ExecuteurScript::copie(const QString& source, const QStri
         e = erreurFichier(76);
         return Copie::Echec;
     }
-    QSaveFile sortie(destination);
-    sortie.setDirectWriteFallback(false);
+    // Written beside under the program's own temporary name (the one every
+    // start of both programs sweeps when a run was cut), with the rights of
+    // the file it replaces (a program stays executable) and its date, then
+    // renamed over it in one step.
+    const QString provisoire =
+        nomTemporaire(destination, QString::number(QRandomGenerator::global()->generate(), 36));
+    QFile sortie(provisoire);
     errno = 0;
-    if (!sortie.open(QIODevice::WriteOnly)) {
+    if (!sortie.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         e = erreurSysteme(errno);
         return Copie::Echec;
     }
+    const auto abandonne = [&] {
+        sortie.close();
+        QFile::remove(provisoire);
+    };
     QByteArray morceau(1024 * 1024, Qt::Uninitialized);
     for (;;) {
         const qint64 lu = entree.read(morceau.data(), morceau.size());
@@ -287,24 +299,37 @@ ExecuteurScript::Copie ExecuteurScript::copie(const QString& source, const QStri
         errno = 0;
         if (lu < 0 || sortie.write(morceau.constData(), lu) != lu) {
             e = lu < 0 ? erreurFichier(75) : erreurSysteme(errno);
-            sortie.cancelWriting();
+            abandonne();
             return Copie::Echec;
         }
     }
     errno = 0;
-    if (!sortie.flush() || !sortie.commit()) {
+    bool synchronise = sortie.flush();
+#ifdef Q_OS_UNIX
+    synchronise = synchronise && ::fsync(sortie.handle()) == 0;
+#endif
+    if (!synchronise) {
         e = erreurSysteme(errno);
-        sortie.cancelWriting();
+        abandonne();
         return Copie::Echec;
     }
+    const QFileInfo ancien(destination);
+    if (ancien.exists())
+        sortie.setPermissions(ancien.permissions());
     // The installed file carries the date the script gives it, so that a
     // later update compares its files with this version, not with the day
     // of the installation.
     if (jours > 0) {
         const QDateTime quand = DateHeureDepuisJours1899(jours);
-        QFile installe(destination);
-        if (quand.isValid() && installe.open(QIODevice::ReadOnly))
-            installe.setFileTime(quand, QFileDevice::FileModificationTime);
+        if (quand.isValid())
+            sortie.setFileTime(quand, QFileDevice::FileModificationTime);
+    }
+    sortie.close();
+    errno = 0;
+    if (!remplaceFichier(provisoire, destination)) {
+        e = erreurSysteme(errno);
+        QFile::remove(provisoire);
+        return Copie::Echec;
     }
     return Copie::Reussie;
 }

@@ -440,3 +440,51 @@ TEST(Depart, ScriptTropLongTermineLeProgramme)
 }
 
 } // namespace
+
+namespace {
+
+// A copy cut before its rename, as an earlier way of copying named it
+// beside the program, is swept at start once it is older than a minute;
+// nothing else that merely looks like one is touched.
+TEST(Depart, BalaieLesCopiesInterrompuesDUnProgramme)
+{
+    InteractionTest ui;
+    DossierMAJ m;
+    const QString a = m.racine();
+    for (const QString& f : QStringList{"OKA2012", "OKA2012.aB3xZ9", "OKA2012.Zz9911", "orphelin.Ab12Cd",
+                                        "notes.txt", "notes.txt.sauvegarde"})
+        m.d.ecrit(f, "x");
+    for (const QString& f : QStringList{"OKA2012.aB3xZ9", "orphelin.Ab12Cd", "notes.txt.sauvegarde"})
+        dateFichier(a + f, QDateTime::currentDateTime().addSecs(-3600));
+    Depart_MAJ fenetre(m.ctx(), nullptr, horlogeTest());
+    EXPECT_TRUE(fenetre.demarre());
+    EXPECT_FALSE(m.d.existe("OKA2012.aB3xZ9"));
+    for (const QString& f :
+         QStringList{"OKA2012", "OKA2012.Zz9911", "orphelin.Ab12Cd", "notes.txt", "notes.txt.sauvegarde"})
+        EXPECT_TRUE(m.d.existe(f)) << f.toStdString();
+}
+
+// A program replaced by an update keeps its rights (it stays executable),
+// and the copy leaves no file beside it.
+TEST(Depart, UnProgrammeRemplaceResteExecutable)
+{
+    InteractionTest ui;
+    DossierMAJ m;
+    m.d.ecrit("OKA2012", "#!/bin/sh\nexit 1\n");
+    QFile::setPermissions(m.racine() + "OKA2012", QFile::permissions(m.racine() + "OKA2012")
+                                                      | QFileDevice::ExeOwner | QFileDevice::ExeGroup);
+    dateFichier(m.racine() + "OKA2012", QDateTime(QDate(2026, 1, 1), QTime(8, 0)));
+    const QFileDevice::Permissions avant = QFile::permissions(m.racine() + "OKA2012");
+    m.d.ecrit("MAJ/Tampon/OKA2012", "#!/bin/sh\nexit 0\n");
+    Journal h(m.maj(), PREFIXE_HISTORIQUE, horlogeTest());
+    ExecuteurScript e(m.racine(), m.tampon(), h, "support@exemple.fr");
+    e.executeLigne(ligneFichier("OKA2012", "", JoursDepuis1899(QDateTime(QDate(2026, 3, 1), QTime(8, 0)))));
+    EXPECT_EQ(m.d.lit("OKA2012"), "#!/bin/sh\nexit 0\n");
+    EXPECT_EQ(QFile::permissions(m.racine() + "OKA2012"), avant);
+    EXPECT_TRUE(QFile::permissions(m.racine() + "OKA2012") & QFileDevice::ExeOwner);
+    EXPECT_EQ(QFileInfo(m.racine() + "OKA2012").lastModified(), QDateTime(QDate(2026, 3, 1), QTime(8, 0)));
+    EXPECT_EQ(QDir(m.racine()).entryList({"OKA2012*"}, QDir::Files | QDir::Hidden), QStringList{"OKA2012"});
+    EXPECT_TRUE(m.historique().contains("> Copie réussie de : " + m.racine() + "OKA2012"));
+}
+
+} // namespace
