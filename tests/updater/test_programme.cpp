@@ -11,6 +11,7 @@
 #include "OutilsMAJ.h"
 #include "ParametresFTP.h"
 #include "ScriptInstallation.h"
+#include "Verrou.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -485,6 +486,71 @@ TEST(Depart, UnProgrammeRemplaceResteExecutable)
     EXPECT_EQ(QFileInfo(m.racine() + "OKA2012").lastModified(), QDateTime(QDate(2026, 3, 1), QTime(8, 0)));
     EXPECT_EQ(QDir(m.racine()).entryList({"OKA2012*"}, QDir::Files | QDir::Hidden), QStringList{"OKA2012"});
     EXPECT_TRUE(m.historique().contains("> Copie réussie de : " + m.racine() + "OKA2012"));
+}
+
+} // namespace
+
+namespace {
+
+// Two real updaters started at once on one application folder (two
+// workstations of a network, or a double click): one runs the update, the
+// other says that an update is already running and does nothing; every
+// file of the update is installed at the end, and a run after them finds
+// nothing new.
+TEST(DeuxActualiseurs, UnSeulTravailleEtToutEstInstalle)
+{
+    InteractionTest ui;
+    DossierMAJ m;
+    CoteServeur cote;
+    QMap<QString, QByteArray> fichiers;
+    QStringList script{ligneEntete("10/03/2026", "60", "Soixante fichiers")};
+    for (int i = 0; i < 60; ++i) {
+        const QString nom = QString("f%1.txt").arg(i, 2, 10, QChar('0'));
+        fichiers.insert(nom, QByteArray::number(i));
+        script << ligneFichier(nom, "donnees\\", JoursDepuis1899(kDateMAJ));
+    }
+    fichiers.insert("bruit.bin", octetsAuHasard(150000, 7));   // a download of a few seconds
+    const QString archive = m.archive("E-0001.zip", fichiers, script);
+    cote.ecrit("maj/E-0001.zip", litTout(archive));
+    QFile::remove(archive);
+    ASSERT_EQ(m.editeur().signe({cote.racine() + "maj/E-0001.zip"}), 0) << m.editeur().sortie().toStdString();
+    ASSERT_NO_FATAL_FAILURE(m.cleDansConfiguration());
+    ServeurFTP::Options o;
+    o.mode = ServeurFTP::Mode::Lent;
+    o.debit = 50000;
+    ASSERT_TRUE(cote.demarre(o).pret());
+    parametres(m, *cote.serveur);
+    installeProgramme(m, "Actualiseur");
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("OKA6_ACTUALISEUR_AUTO", "1");
+    QProcess a, b;
+    for (QProcess* p : {&a, &b}) {
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(QDir::tempPath());
+    }
+    a.start(m.racine() + "Actualiseur", {});
+    b.start(m.racine() + "Actualiseur", {});
+    ASSERT_TRUE(a.waitForFinished(90000));
+    ASSERT_TRUE(b.waitForFinished(90000));
+    EXPECT_EQ(a.exitCode(), 0);
+    EXPECT_EQ(b.exitCode(), 0);
+
+    const QString hist = m.d.lit("MAJ/MAJ_Historique_" + QString::number(QDate::currentDate().year()) + ".txt");
+    EXPECT_EQ(hist.count("> Mise à jour non lancée, une autre est déjà en cours ("), 1) << hist.toStdString();
+    EXPECT_EQ(hist.count("Mise à jour du 10/03/2026 installée le "), 1) << hist.toStdString();
+    for (int i = 0; i < 60; ++i)
+        EXPECT_EQ(m.d.lit(QString("donnees/f%1.txt").arg(i, 2, 10, QChar('0'))), QString::number(i)) << i;
+    EXPECT_EQ(m.d.lit("MAJ/MAJ_Installees.dat"), "E-0001.zip\r\n");
+    EXPECT_FALSE(m.d.existe("MAJ/" + NOM_VERROU));
+
+    // A third run, alone: nothing new, nothing installed twice.
+    QProcess c;
+    ASSERT_NO_FATAL_FAILURE(lanceSansSurveillance(c, m.racine() + "Actualiseur"));
+    EXPECT_EQ(m.d.lit("MAJ/MAJ_Historique_" + QString::number(QDate::currentDate().year()) + ".txt")
+                  .count("Mise à jour du 10/03/2026 installée le "),
+              1);
 }
 
 } // namespace
