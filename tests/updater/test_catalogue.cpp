@@ -453,3 +453,40 @@ TEST(Verrou, ClientSansCreationExclusive)
 }
 
 } // namespace
+
+namespace {
+
+// An archive that unpacks far beyond the ZIP layer's general bounds (here
+// 130 MiB of zeros from an archive of a few hundred kilobytes, a ratio the
+// general rule takes for a bomb) installs when the signed catalogue
+// declares that size: it is not called damaged.
+TEST_F(AvecCatalogue, GrandeArchiveListeeInstallee)
+{
+    const QString src = m.racine() + "src_gros/";
+    QDir().mkpath(src);
+    {
+        QFile f(src + "gros.bin");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray bloc(1024 * 1024, '\0');
+        for (int i = 0; i < 130; ++i)
+            ASSERT_EQ(f.write(bloc), bloc.size());
+    }
+    m.d.ecrit(src + NOM_SCRIPT, ligneFichier("gros.bin", "", jours(10)) + "\r\n");
+    ASSERT_EQ(CompresseDossier(src, m.maj() + "E-0001.zip"), 0);
+    QDir(src).removeRecursively();
+    ASSERT_LT(QFileInfo(m.maj() + "E-0001.zip").size(), 2 * 1024 * 1024);
+    {
+        // The general bounds refuse it.
+        ccZip z;
+        z.Init(m.maj() + "E-0001.zip");
+        EXPECT_NE(z.Decompress(m.tampon()), 0);
+    }
+    m.signe({"E-0001.zip"});
+    EXPECT_EQ(installe(m), Installation::Issue::Installee);
+    EXPECT_FALSE(m.historique().contains(Installation::ligneEndommagee("E-0001.zip")));
+    EXPECT_EQ(QFileInfo(m.racine() + "gros.bin").size(), 130ll * 1024 * 1024);
+    EXPECT_EQ(m.d.lit("MAJ/MAJ_Installees.dat"), "E-0001.zip\r\n");
+    QFile::remove(m.racine() + "gros.bin");
+}
+
+} // namespace
