@@ -213,6 +213,16 @@ lignes = ['[DATE]01/12/2026' + s + '[NOMBRE]2' + s + '[COMMENTAIRE]Vérification
 open(sys.argv[1], 'wb').write(('\r\n'.join(lignes) + '\r\n').encode('cp1252'))
 PY
 (cd "$x/archive" && zip -q "$x/E-20261201.zip" Script_Installation.txt oka6_ZZ01.zip OKA2012)
+# Signed as the publisher signs: a key pair of the build tree's tool, its
+# public key in the installation's settings for this check (put back after),
+# and the catalogue kept in MAJ/ as a download that accepted it keeps it.
+signe=build/updater/signe_maj
+configuration=/usr/lib/oka6/ressources/configuration.txt
+cp -p "$configuration" "$x/configuration.txt"
+cle=$("$signe" cle "$x/editeur.cle" | sed -n 's/^\[CLE_PUBLIQUE_MAJ\]//p')
+"$signe" signe "$x/editeur.cle" "$x/E-20261201.zip" >/dev/null
+sed -i "s/^\[CLE_PUBLIQUE_MAJ\][0-9a-fA-F]*/[CLE_PUBLIQUE_MAJ]$cle/" "$configuration"
+cat "$x/MAJ_Catalogue.sig" "$x/MAJ_Catalogue.txt" > "$maj/MAJ_Catalogue_Accepte.dat"
 install -m 0666 -o "$u" "$x/E-20261201.zip" "$maj/"
 su -s /bin/sh "$u" -c "cd; $demarre_xvfb
    DISPLAY=:$ecran OKA6_ACTUALISEUR_AUTO=1 /usr/lib/oka6/Actualiseur >/dev/null 2>&1 & p=\$!;
@@ -220,6 +230,7 @@ su -s /bin/sh "$u" -c "cd; $demarre_xvfb
      DISPLAY=:$ecran xdotool key Return 2>/dev/null; done;
    kill \$p 2>/dev/null; [ -n \"\$xv\" ] && kill \$xv; wait 2>/dev/null; exit 0"
 termine_utilisateur "$u"
+cp -p "$x/configuration.txt" "$configuration"
 historique=$(ls $maj/MAJ_Historique_*.txt 2>/dev/null | head -n 1)
 verifie "l'historique de l'année est écrit" test -n "$historique"
 h=$(iconv -f WINDOWS-1252 -t UTF-8 "${historique:-/dev/null}" | tr -d '\r')

@@ -483,3 +483,34 @@ TEST_F(Serveur, OffreTLSRetireeRefusee)
 }
 
 } // namespace
+
+namespace {
+
+// "Pas de nouvelle mise à jour." only when the download went through and
+// every archive of MAJ/ is installed; never after a failed download, and
+// nothing at all when MAJ/ holds no archive.
+TEST_F(Serveur, PasDeNouvelleSeulementApresUnTelechargementReussi)
+{
+    Banc t(ui);
+    t.sert("E-0010.zip", t.dix);
+    t.signe({"E-0010.zip"});
+    ASSERT_NO_FATAL_FAILURE(t.demarre());
+    EXPECT_EQ(t.lance().etat, "Mise à jour terminée.");
+    EXPECT_EQ(t.lance().etat, "Pas de nouvelle mise à jour.");
+    t.cote.serveur.reset();   // the server gone
+    const Ecran e = t.lance();
+    EXPECT_EQ(e.etat, "Le téléchargement des mises à jour a échoué : rien de nouveau n'a été installé.");
+    EXPECT_TRUE(e.rapport.contains("> Problème de connexion. Erreur : ")) << e.rapport.toStdString();
+
+    Banc vide(ui);
+    vide.sert("E-0010.zip", vide.dix);
+    vide.signe({"E-0010.zip"});
+    vide.m.d.ecrit("MAJ/MAJ_Telechargees.dat", "E-0010.zip\r\n");   // received before, gone from MAJ/
+    ASSERT_NO_FATAL_FAILURE(vide.demarre());
+    const Ecran rien = vide.lance();
+    EXPECT_EQ(rien.etat, "");
+    EXPECT_TRUE(rien.refus.isEmpty());
+    EXPECT_TRUE(rien.rapport.endsWith("> Processus effectué sans incident.")) << rien.rapport.toStdString();
+}
+
+} // namespace
