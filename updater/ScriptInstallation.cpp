@@ -222,6 +222,12 @@ void ExecuteurScript::fichier(const QString& enr)
             return;   // CreeDossier has said why; the next line runs
         historique_.ligne(QStringLiteral("Création réussie du dossier :") + f);
     }
+    // What an earlier run cut in the middle of a copy left in this folder
+    // (its temporary names), swept once per folder.
+    if (!dossiersBalayes_.contains(f)) {
+        dossiersBalayes_.insert(f);
+        BalayeTemporaires(f);
+    }
     const QFileInfo destination(d);
     const double jours = Val(date);
     if (destination.exists()) {

@@ -18,6 +18,7 @@
 #include "Journal.h"
 
 #include <QString>
+#include <QSet>
 #include <QStringList>
 
 namespace oka {
@@ -100,6 +101,7 @@ private:
     const Journal& historique_;
     QString melSupport_;
     QStringList entrees_;   // lower case, '/' separators
+    QSet<QString> dossiersBalayes_;
     int sourcesAbsentes_ = 0;
 };
 

@@ -12,12 +12,40 @@
 #include <QThread>
 #include <QUuid>
 
+#include <cerrno>
+#ifdef Q_OS_UNIX
+#include <signal.h>
+#endif
+
 namespace oka {
 
 namespace {
 
 const QString kJeton = QStringLiteral("[JETON]");
 const QString kPoste = QStringLiteral("[POSTE]");
+const QString kMachine = QStringLiteral("[MACHINE]");
+const QString kPid = QStringLiteral("[PID]");
+
+// Whether the lock was taken by a process of this computer that has ended
+// (a run cut by a crash or a kill): then it is abandoned at once.
+bool abandonneIci(const QString& chemin)
+{
+    QByteArray octets;
+    if (QFileInfo(chemin).size() > 4096 || !litOctets(chemin, octets))
+        return false;
+    const QString t = depuis1252(octets);
+    if (LitCle(kMachine, t) != QSysInfo::machineHostName())
+        return false;
+    bool ok = false;
+    const qint64 pid = LitCle(kPid, t).toLongLong(&ok);
+    if (!ok || pid <= 0)
+        return false;
+#ifdef Q_OS_UNIX
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+#else
+    return false;
+#endif
+}
 
 QString litJeton(const QString& chemin, QString* poste = nullptr)
 {
@@ -56,7 +84,10 @@ bool VerrouMAJ::prend()
         + QString::number(QRandomGenerator::system()->generate(), 16);
     const QString poste = QSysInfo::machineHostName().left(60) + QStringLiteral(" (processus ")
         + QString::number(QCoreApplication::applicationPid()) + QLatin1Char(')');
-    const QByteArray contenu = vers1252(kJeton + jeton_ + CRLF + kPoste + poste + CRLF + QStringLiteral("[DEBUT]")
+    const QByteArray contenu = vers1252(kJeton + jeton_ + CRLF + kPoste + poste + CRLF + kMachine
+                                        + QSysInfo::machineHostName() + CRLF + kPid
+                                        + QString::number(QCoreApplication::applicationPid()) + CRLF
+                                        + QStringLiteral("[DEBUT]")
                                         + QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))
                                         + CRLF);
     const QString c = chemin();
@@ -79,7 +110,7 @@ bool VerrouMAJ::prend()
         const QFileInfo fi(c);
         if (!fi.exists())
             continue;   // given back meanwhile: try again
-        if (fi.lastModified().secsTo(QDateTime::currentDateTime()) < delaiPerimeS_)
+        if (fi.lastModified().secsTo(QDateTime::currentDateTime()) < delaiPerimeS_ && !abandonneIci(c))
             return false;
         // Moved aside under a name of this run's own, then checked: when
         // another run renewed or took it meanwhile, it is put back.

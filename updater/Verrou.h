@@ -6,7 +6,8 @@
 // exclusive creation into "check, then create" (the token of the other
 // workstation is then read). While the run lasts the lock's date is renewed
 // every half minute; a lock not renewed for DELAI_PERIME_S (its updater
-// ended without removing it: a cut, a crash) is taken over.
+// ended without removing it: a cut, a crash) is taken over, and so is at
+// once a lock of this computer whose process no longer runs.
 #pragma once
 
 #include <QString>

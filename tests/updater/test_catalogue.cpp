@@ -13,6 +13,8 @@
 #include "ScriptInstallation.h"
 #include "Verrou.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 #include <fcntl.h>
@@ -429,6 +431,37 @@ TEST(Verrou, VerrouAbandonneRepris)
     EXPECT_TRUE(m.d.existe("MAJ/" + NOM_VERROU));
     EXPECT_TRUE(nouveau.tenu());
     EXPECT_EQ(listeFichiers(m.maj(), "*.perime"), QStringList{});
+}
+
+// A lock of this computer whose updater was killed is taken over at once.
+TEST(Verrou, VerrouDUnProcessusTermineRepris)
+{
+    DossierMAJ m;
+    QProcess fini;
+    fini.start("/bin/true", {});
+    ASSERT_TRUE(fini.waitForFinished(5000));
+    const qint64 mort = fini.processId() > 0 ? fini.processId() : 999999;
+    const auto verrou = [&](const QString& machine, qint64 pid) {
+        m.d.ecrit("MAJ/" + NOM_VERROU, "[JETON]ancien\r\n[POSTE]x\r\n[MACHINE]" + machine + "\r\n[PID]"
+                                           + QString::number(pid) + "\r\n");
+    };
+    const struct {
+        const char* quoi;
+        QString machine;
+        qint64 pid;
+        bool repris;
+    } cas[] = {
+        {"processus terminé de ce poste", QSysInfo::machineHostName(), mort, true},
+        {"processus vivant de ce poste", QSysInfo::machineHostName(), QCoreApplication::applicationPid(), false},
+        {"autre poste", "un-autre-poste", mort, false},
+    };
+    for (const auto& c : cas) {
+        verrou(c.machine, c.pid);
+        VerrouMAJ v(m.maj());
+        EXPECT_EQ(v.prend(), c.repris) << c.quoi;
+        v.rend();
+        QFile::remove(m.maj() + NOM_VERROU);
+    }
 }
 
 // A share client that turns the exclusive creation into "check, then

@@ -554,3 +554,66 @@ TEST(DeuxActualiseurs, UnSeulTravailleEtToutEstInstalle)
 }
 
 } // namespace
+
+namespace {
+
+// The real updater killed in the middle of an installation: the next run
+// takes over its lock at once (its process is gone), installs the archive
+// again to its end and rebuilds the index; the archive is listed once.
+TEST(Interruption, UnActualiseurTueEnCoursDInstallationEstTermineParLeSuivant)
+{
+    InteractionTest ui;
+    DossierMAJ m;
+    CoteServeur cote;
+    constexpr int kFichiers = 1200;
+    QMap<QString, QByteArray> fichiers;
+    QStringList script{ligneEntete("10/03/2026", QString::number(kFichiers), "")};
+    for (int i = 0; i < kFichiers; ++i) {
+        const QString nom = QString("f%1.txt").arg(i, 4, 10, QChar('0'));
+        fichiers.insert(nom, QByteArray::number(i));
+        script << ligneFichier(nom, "donnees\\", JoursDepuis1899(kDateMAJ));
+    }
+    m.questionnaire("oka6_0001.zip", "Alice");
+    const QString archive = m.archive("E-0001.zip", fichiers, script);
+    cote.ecrit("maj/E-0001.zip", litTout(archive));
+    QFile::remove(archive);
+    ASSERT_EQ(m.editeur().signe({cote.racine() + "maj/E-0001.zip"}), 0) << m.editeur().sortie().toStdString();
+    ASSERT_NO_FATAL_FAILURE(m.cleDansConfiguration());
+    ASSERT_TRUE(cote.demarre().pret());
+    parametres(m, *cote.serveur);
+    installeProgramme(m, "Actualiseur");
+    const QString annee = QString::number(QDate::currentDate().year());
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("OKA6_ACTUALISEUR_AUTO", "1");
+    p.setProcessEnvironment(env);
+    p.start(m.racine() + "Actualiseur", {});
+    ASSERT_TRUE(p.waitForStarted());
+    QElapsedTimer t;
+    t.start();
+    while (m.d.lit("MAJ/MAJ_Historique_" + annee + ".txt").count("> Copie sans remplacement réussie") < 150
+           && p.state() == QProcess::Running && t.elapsed() < 60000)
+        QThread::msleep(10);
+    ASSERT_EQ(p.state(), QProcess::Running) << "fini avant d'être interrompu";
+    p.kill();
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_TRUE(m.d.existe("MAJ/" + NOM_VERROU));
+    EXPECT_FALSE(m.d.lit("MAJ/MAJ_Installees.dat").contains("E-0001.zip"));
+    EXPECT_LT(QDir(m.racine() + "donnees").entryList(QDir::Files).size(), kFichiers);
+
+    QProcess suite;
+    ASSERT_NO_FATAL_FAILURE(lanceSansSurveillance(suite, m.racine() + "Actualiseur"));
+    EXPECT_EQ(suite.exitCode(), 0);
+    const QStringList installes = QDir(m.racine() + "donnees").entryList(QDir::Files);
+    EXPECT_EQ(installes.size(), kFichiers);
+    EXPECT_EQ(m.d.lit("donnees/f1199.txt"), "1199");
+    EXPECT_EQ(m.d.lit("MAJ/MAJ_Installees.dat"), "E-0001.zip\r\n");
+    EXPECT_FALSE(m.d.existe("MAJ/" + NOM_VERROU));
+    EXPECT_FALSE(m.d.existe("MAJ/" + NOM_INDEX_A_REFAIRE));
+    EXPECT_TRUE(m.d.lit("exercices/index.txt").startsWith("[otitre]Alice|"));
+    EXPECT_FALSE(m.d.lit("MAJ/MAJ_Historique_" + annee + ".txt").contains("une autre est déjà en cours"));
+}
+
+} // namespace
