@@ -39,7 +39,8 @@ struct Configuration {
     QString pdfProducteur;    // [PDF_PRODUCTEUR] producer text of PDF files
     QString melSupport;       // [MEL_SUPPORT] support e-mail address
     QString clePubliqueMaj;   // [CLE_PUBLIQUE_MAJ] Ed25519 key (64 hex digits) that signs
-                              // the update archives; empty: archives are not checked
+                              // the catalogue of the updates; empty: the depot parameters'
+                              // key, and without one no update is installed
 
     // Reads `configuration.txt` of the resources folder (ends with '/').
     static Configuration charge(const QString& dossierRessources);

@@ -78,8 +78,10 @@ bool CreeDossier(const QString& chemin)
             return false;
         }
         if (!DossierExiste(d)) {
-            if (::mkdir(QFile::encodeName(d).constData(), 0777) != 0 && !DossierExiste(d)) {
-                const int e = errno;
+            // errno read at once: the existence test after it may change it.
+            const int resultat = ::mkdir(QFile::encodeName(d).constData(), 0777);
+            const int e = resultat != 0 ? errno : 0;
+            if (resultat != 0 && !DossierExiste(d)) {
                 ui().message(nullptr, QStringLiteral("Problème !"),
                              QStringLiteral("Une erreur est survenue lors de la tentative de création de :\n")
                                  + chemin + QLatin1Char('\n') + descriptionErreur(e),

@@ -48,6 +48,7 @@ int ccZip::Decompress(const QString& dossier, const QString& entree)
     o.recreeDossiers = true;
     o.dossierExtraction = dossier;
     o.entree = entree;
+    o.limite = limite_;
     return mZipDLLProc::extrait(*this, o);
 }
 

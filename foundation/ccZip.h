@@ -92,6 +92,14 @@ public:
     // mZipDLLProc otherwise. Used before an update archive is installed.
     int Verifie();
 
+    // A bound on what the archive's entries may unpack to, in all, declared
+    // by whoever vouches for the archive (the signed catalogue of an update):
+    // with it, Decompress refuses an archive whose entries declare more (in
+    // place of the general bounds of the ZIP layer) and Verifie stops as soon
+    // as more than that has been read. 0: the general bounds.
+    void fixeLimite(qint64 octets) { limite_ = octets; }
+    qint64 limite() const { return limite_; }
+
     // Everything reported during the last operations (entry names, comment,
     // refusals and failures); cleared at the start of each extraction.
     QString GetZipInfo() const;
@@ -104,6 +112,7 @@ private:
     QString name_;
     QString comm_;
     int level_ = 5;
+    qint64 limite_ = 0;
 };
 
 // The relative path ('/' separators, '\\' read as '/') under which an archive

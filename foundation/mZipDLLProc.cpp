@@ -530,13 +530,14 @@ int extrait(ccZip& zip, const OptionsUnzip& o)
             const QString nom = nomEntree(za, k);
             if (!nom.isNull() && !o.entree.isEmpty() && nom.compare(o.entree, Qt::CaseInsensitive) != 0)
                 continue;
+            const qint64 plafond = o.limite > 0 ? o.limite : kTotalMaximum;
             EntreeZIP st;
             if (za->decrit(k, st) && st.tailleConnue)
-                total += std::min<quint64>(quint64(st.taille), quint64(kTotalMaximum) + 1);
-            if (total > kTotalMaximum)
+                total += std::min<quint64>(quint64(st.taille), quint64(plafond) + 1);
+            if (total > plafond)
                 break;
         }
-        if (!tailleAcceptable(total, QFileInfo(zip.Name()).size())) {
+        if (o.limite > 0 ? total > o.limite : !tailleAcceptable(total, QFileInfo(zip.Name()).size())) {
             note(QStringLiteral("refusé, l'archive écrirait ") + QString::number(total)
                  + QStringLiteral(" octets : ") + zip.Name());
             return ArchiveIllisible;
@@ -603,6 +604,7 @@ int verifie(ccZip& zip)
     int code = Ok;
     QByteArray tampon(64 * 1024, Qt::Uninitialized);
     const qint64 n = za->nombre();
+    qint64 lus = 0;
     for (qint64 k = 0; k < n && code == Ok; ++k) {
         ui().evenements();
         const qint64 i = k;
@@ -623,6 +625,13 @@ int verifie(ccZip& zip)
                 break;
             if (lu < 0) {
                 note(QStringLiteral("illisible : ") + nom + QStringLiteral(" (") + f->erreur() + QLatin1Char(')'));
+                code = ArchiveIllisible;
+                break;
+            }
+            lus += lu;
+            if (zip.limite() > 0 && lus > zip.limite()) {
+                note(QStringLiteral("refusé, l'archive écrirait plus que ") + QString::number(zip.limite())
+                     + QStringLiteral(" octets : ") + zip.Name());
                 code = ArchiveIllisible;
                 break;
             }

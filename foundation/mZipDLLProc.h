@@ -55,6 +55,7 @@ struct OptionsUnzip {
     bool recreeDossiers = true;  // recreate stored sub-folders
     QString dossierExtraction;   // ends with '/'
     QString entree;              // only entries of this name (any case); empty: all
+    qint64 limite = 0;           // > 0: the most the entries may declare, in place of the general bounds
 };
 
 // Lists the archive zip.Name(): names into Col, comment into Comm.

@@ -7,6 +7,7 @@
 #include "ParametresFTP.h"
 #include "SaisieValidee.h"
 
+#include <QCheckBox>
 #include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -79,6 +80,35 @@ CreationLogFTP::CreationLogFTP(const Contexte& ctx, QWidget* parent)
         saisies_ << s;
     }
 
+    tlsExige_ = new QCheckBox(QStringLiteral("TLS exigé (ne jamais se connecter sans chiffrement)"), this);
+    tlsExige_->setObjectName(QStringLiteral("Coche_TLSExige"));
+    tlsExige_->setToolTip(QStringLiteral("Cochez si le serveur accepte le chiffrement TLS : "
+                                         "une connexion non chiffrée sera alors refusée."));
+    formulaire->addRow(QString(), tlsExige_);
+
+    cle_ = new QLineEdit(this);
+    cle_->setObjectName(QStringLiteral("Saisie_ClePubliqueMaj"));
+    cle_->setProperty("tag", QLatin1String(kCleClePubliqueMaj));
+    cle_->setMaxLength(64);
+    {
+        QFont fixe(QStringLiteral("Courier New"));
+        fixe.setStyleHint(QFont::TypeWriter);
+        fixe.setPointSizeF(font().pointSizeF() > 0 ? font().pointSizeF() : 9);
+        cle_->setFont(fixe);
+    }
+    auto* etiquetteCle = new QLabel(QStringLiteral("Clé des mises à jour :"), this);
+    etiquetteCle->setObjectName(QStringLiteral("Etiq_ClePubliqueMaj"));
+    etiquetteCle->setBuddy(cle_);
+    cle_->setAccessibleName(etiquetteCle->text());
+    cle_->setToolTip(QStringLiteral("Clé publique de l'éditeur des mises à jour : 64 chiffres hexadécimaux (0-9, a-f), "
+                                    "à coller telle qu'elle est fournie."));
+    formulaire->addRow(etiquetteCle, cle_);
+    noteCle_ = new QLabel(this);
+    noteCle_->setObjectName(QStringLiteral("Etiq_NoteCle"));
+    noteCle_->setWordWrap(true);
+    noteCle_->hide();
+    formulaire->addRow(QString(), noteCle_);
+
     aide_ = new QLabel(this);
     aide_->setObjectName(QStringLiteral("Etiq_Aide"));
     aide_->setAccessibleName(QStringLiteral("Aide"));
@@ -109,7 +139,9 @@ CreationLogFTP::CreationLogFTP(const Contexte& ctx, QWidget* parent)
 
     for (int i = 1; i < saisies_.size(); ++i)
         setTabOrder(saisies_[i - 1], saisies_[i]);
-    setTabOrder(saisies_.last(), quitter_);
+    setTabOrder(saisies_.last(), tlsExige_);
+    setTabOrder(tlsExige_, cle_);
+    setTabOrder(cle_, quitter_);
 
     AppliqueApparence(this, ctx_);
     setWindowTitle(windowTitle() + QStringLiteral("Paramètres de connexion au serveur de dépôt."));
@@ -120,12 +152,33 @@ CreationLogFTP::CreationLogFTP(const Contexte& ctx, QWidget* parent)
     int largeur = QFontMetrics(police).horizontalAdvance(windowTitle()) + 120;
     if (const QScreen* ecran = screen())
         largeur = qMin(largeur, ecran->availableGeometry().width() - 40);
-    setMinimumWidth(largeur);
+    // The key's 64 digits in full, in the font the appearance left it.
+    int chiffre = 0;
+    for (QChar c : QStringLiteral("0123456789abcdefABCDEF"))
+        chiffre = qMax(chiffre, cle_->fontMetrics().horizontalAdvance(c));
+    cle_->setMinimumWidth(64 * chiffre + 28);
+    // A minimum set on the window replaces its layout's: keep the larger.
+    setMinimumWidth(qMax(largeur, l->minimumSize().width()));
     charge();
     // The parameters are values of a tagged record: brackets and what
     // Windows-1252 cannot hold are refused, the hint shown under the boxes.
     for (QLineEdit* s : saisies_)
         ValideSaisie(s, GenreSaisie::Valeur, aide_);
+    // The key: hexadecimal digits only, as they are typed or pasted (blanks
+    // around a pasted key are dropped).
+    connect(cle_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        QString propre;
+        for (QChar c : t)
+            if (c.isDigit() || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')))
+                propre += c;
+        if (propre != t) {
+            const int pos = cle_->cursorPosition();
+            cle_->setText(propre);
+            cle_->setCursorPosition(qMin(pos, int(propre.size())));
+            if (propre.size() < t.trimmed().size())
+                aide_->setText(QStringLiteral("La clé ne contient que des chiffres hexadécimaux (0-9, a-f)."));
+        }
+    });
     saisies_[0]->setFocus();
 }
 
@@ -141,6 +194,19 @@ void CreationLogFTP::charge()
         // characters are kept out.
         ChargeSaisie(saisies_[i], p.valeur(i));
     }
+    tlsExige_->setChecked(p.tlsExige);
+    cleFichier_ = p.clePubliqueMaj;
+    const QString cleInstallation = ctx_.config.clePubliqueMaj.trimmed();
+    if (!cleInstallation.isEmpty()) {
+        // The installation's own key wins; it is shown, not edited here.
+        cle_->setText(cleInstallation);
+        cle_->setReadOnly(true);
+        noteCle_->setText(QStringLiteral("Cette clé est fixée par l'installation (ressources/configuration.txt) "
+                                         "et ne se modifie pas ici."));
+        noteCle_->show();
+    } else {
+        cle_->setText(p.clePubliqueMaj);
+    }
 }
 
 void CreationLogFTP::enregistre()
@@ -148,6 +214,23 @@ void CreationLogFTP::enregistre()
     ParametresFTP p;
     for (int i = 0; i < saisies_.size(); ++i)
         p.fixeValeur(i, saisies_[i]->text());
+    p.tlsExige = tlsExige_->isChecked();
+    if (cle_->isReadOnly()) {
+        p.clePubliqueMaj = cleFichier_;
+    } else {
+        const QString cle = cle_->text().trimmed();
+        if (!ClePubliqueValide(cle)) {
+            ui().message(this, windowTitle(),
+                         QStringLiteral("La clé des mises à jour doit compter exactement 64 chiffres hexadécimaux "
+                                        "(0-9, a-f) ; elle en compte ")
+                             + QString::number(cle.size())
+                             + QStringLiteral(".\nCollez la clé complète fournie par l'éditeur, ou videz le champ."),
+                         Icone::Avertissement, Boutons::Ok);
+            cle_->setFocus();
+            return;
+        }
+        p.clePubliqueMaj = cle;
+    }
     const QString chemin = CheminParametresFTP(ctx_);
     if (!EcritParametresFTP(ctx_, p)) {
         ui().message(this, windowTitle(),

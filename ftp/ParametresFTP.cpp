@@ -72,6 +72,25 @@ QString CheminParametresFTP(const Contexte& ctx)
     return CheminParametresFTP(ctx.dossierRessources);
 }
 
+bool ClePubliqueValide(const QString& cle)
+{
+    const QString c = cle.trimmed();
+    if (c.isEmpty())
+        return true;
+    if (c.size() != 64)
+        return false;
+    for (QChar ch : c)
+        if (!((ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) || (ch >= QLatin1Char('a') && ch <= QLatin1Char('f'))
+              || (ch >= QLatin1Char('A') && ch <= QLatin1Char('F'))))
+            return false;
+    return true;
+}
+
+QString CheminMemoireTLS(const Contexte& ctx)
+{
+    return resoutNom(ctx.dossierMAJ, QStringLiteral("hotes_tls.dat"));
+}
+
 QString TexteParametresFTP(const ParametresFTP& p)
 {
     QString t;
@@ -81,6 +100,11 @@ QString TexteParametresFTP(const ParametresFTP& p)
         if (!v.isEmpty())
             t += k[i] + v + CRLF;
     }
+    if (p.tlsExige)
+        t += QLatin1String(kCleTLSExige) + QStringLiteral("1") + CRLF;
+    const QString cle = sansBlancs(p.clePubliqueMaj);
+    if (!cle.isEmpty())
+        t += QLatin1String(kCleClePubliqueMaj) + cle + CRLF;
     return t;
 }
 
@@ -90,6 +114,8 @@ ParametresFTP ParametresDepuisTexte(const QString& texte)
     const QStringList& k = ParametresFTP::cles();
     for (int i = 0; i < k.size(); ++i)
         p.fixeValeur(i, LitCle(k[i], texte));
+    p.tlsExige = LitCle(QLatin1String(kCleTLSExige), texte).trimmed() == QStringLiteral("1");
+    p.clePubliqueMaj = LitCle(QLatin1String(kCleClePubliqueMaj), texte).trimmed();
     return p;
 }
 

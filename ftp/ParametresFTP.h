@@ -1,7 +1,8 @@
 // The depot-server parameters: ressources/FTP/rw_ftp.dat, one line without a
 // line end holding the scrambled form (key A) of a tagged record with, in
 // this order, [NOM] [DESCRIPTION] [HOTE] [UTILISATEUR] [MOT_PASSE]
-// [DOSSIER_W_DEPOT] [DOSSIER_R_MAJ]; only the keys with a value are written.
+// [DOSSIER_W_DEPOT] [DOSSIER_R_MAJ] [TLS_EXIGE] [CLE_PUBLIQUE_MAJ]; only the
+// keys with a value are written.
 // Both programs read it; the parameters window writes it.
 #pragma once
 
@@ -20,12 +21,26 @@ struct ParametresFTP {
     QString motPasse;       // [MOT_PASSE]
     QString dossierDepot;   // [DOSSIER_W_DEPOT] shown only
     QString dossierMAJ;     // [DOSSIER_R_MAJ] the updater's remote folder
+    bool tlsExige = false;  // [TLS_EXIGE]1: never connect without TLS
+    QString clePubliqueMaj; // [CLE_PUBLIQUE_MAJ] the updates' Ed25519 public key, 64 hex digits
 
-    // The seven keys in file order, and the field of each by index 0..6.
+    // The seven text boxes' keys in file order, and the field of each by
+    // index 0..6 (the two last keys are not boxes).
     static const QStringList& cles();
     QString valeur(int i) const;
     void fixeValeur(int i, const QString& v);
 };
+
+inline const char* const kCleTLSExige = "[TLS_EXIGE]";
+inline const char* const kCleClePubliqueMaj = "[CLE_PUBLIQUE_MAJ]";
+
+// True when `cle` is empty or 64 hexadecimal digits (blanks around ignored).
+bool ClePubliqueValide(const QString& cle);
+
+// The file in which the sessions remember the depot servers seen using TLS
+// (SessionFTP::fixeMemoireTLS): hotes_tls.dat of the MAJ folder, beside the
+// program, shared by every workstation of the installation.
+QString CheminMemoireTLS(const Contexte& ctx);
 
 // ressources/FTP/rw_ftp.dat under `dossierRessources` (ends with '/'), each
 // component found without regard to case.

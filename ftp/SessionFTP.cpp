@@ -7,17 +7,27 @@
 #include "ParametresFTP.h"
 #include "TransportFTP.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
 
 // libcurl's codes only: this file does not call libcurl (see TransportFTP.h).
 #include <curl/curl.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace oka {
 
@@ -28,10 +38,14 @@ constexpr qsizetype kListeMax = 16 * 1024 * 1024;
 
 // While a transfer runs, the windows repaint but the user's clicks, keys and
 // close requests are held back: the caller waits for the end, as with a
-// blocking call, and no window goes away under the transfer.
+// blocking call, and no window goes away under the transfer. Input to the
+// stop control (and its children) gets through, and Escape stops the
+// transfer. Events to a platform window (not a widget) go on to the widget
+// under them, where they are judged.
 class GardeSaisie : public QObject {
 public:
-    GardeSaisie()
+    GardeSaisie(QWidget* controle, std::function<void()> arret)
+        : controle_(controle), arret_(std::move(arret))
     {
         if (QCoreApplication::instance())
             QCoreApplication::instance()->installEventFilter(this);
@@ -43,27 +57,44 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* e) override
+    bool eventFilter(QObject* o, QEvent* e) override
     {
         switch (e->type()) {
+        case QEvent::Close:
+            e->ignore();
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+            if (o->isWidgetType() && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+                if (e->type() == QEvent::KeyPress && arret_)
+                    arret_();
+                e->accept();
+                return true;
+            }
+            [[fallthrough]];
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
         case QEvent::Shortcut:
-        case QEvent::ShortcutOverride:
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd:
-        case QEvent::Close:
+            if (!o->isWidgetType())
+                return false;
+            if (controle_ && (o == controle_ || controle_->isAncestorOf(static_cast<QWidget*>(o))))
+                return false;
             e->ignore();
             return true;
         default:
             return false;
         }
     }
+
+private:
+    QPointer<QWidget> controle_;
+    std::function<void()> arret_;
 };
 
 QString decodeNom(const QByteArray& brut)
@@ -342,9 +373,49 @@ FabriqueTransportFTP* fabrique(QString& erreur)
 
 } // namespace
 
+namespace {
+
+// The memory's key of a server: its host in lower case with its port (21
+// when none is given).
+QString CleMemoireTLS(const QString& hote)
+{
+    QString h = hote.trimmed().toLower();
+    const bool avecPort = h.startsWith(QLatin1Char('[')) ? h.contains(QStringLiteral("]:")) : h.contains(QLatin1Char(':'));
+    if (!avecPort)
+        h += QStringLiteral(":21");
+    return h;
+}
+
+QStringList LitMemoireTLS(const QString& fichier)
+{
+    QByteArray octets;
+    if (!QFileInfo(fichier).isFile() || !litOctets(fichier, octets))
+        return {};
+    QStringList r;
+    for (const QByteArray& l : lignes(octets.left(64 * 1024))) {
+        const QString cle = QString::fromLatin1(l).trimmed().toLower();
+        if (!cle.isEmpty())
+            r << cle;
+    }
+    return r;
+}
+
+bool AjouteMemoireTLS(const QString& fichier, const QString& cle)
+{
+    QStringList l = LitMemoireTLS(fichier);
+    if (l.contains(cle))
+        return true;
+    l << cle;
+    return ecritOctetsAtomique(fichier, (l.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+}
+
+} // namespace
+
 class SessionFTP::Impl {
 public:
-    std::unique_ptr<TransportFTP> transport;
+    FabriqueTransportFTP* fabriqueTransport = nullptr;
+    // Shared with a closing that outlives its wait (see fermeTransport).
+    std::shared_ptr<TransportFTP> transport;
     QString raisonModule;    // why the module could not be loaded
 
     QByteArray adresse;      // "host" or "host:port", checked
@@ -357,16 +428,77 @@ public:
     long delaiConnexion = SessionFTP::kDelaiConnexionS;
     long delaiReponse = SessionFTP::kDelaiReponseS;
     long delaiInactivite = SessionFTP::kDelaiInactiviteS;
+    std::atomic<bool> arretDemande{false};
+    std::atomic<int> delaiTotal{0};
+    QDeadlineTimer limite{QDeadlineTimer::Forever};   // of the operation under way
+    QPointer<QWidget> controle;
+    QMetaObject::Connection clicControle;
+    bool tlsExige = false;     // asked by the parameters
+    bool tlsMemorise = false;  // the server is in the memory file
+    bool tlsVu = false;        // this session's connection used TLS
+    QString memoireTLS;
     ErreurFTP erreur;
     int derniereReponse = 0;   // the server's reply code of the last request
     ResultatFTP resultat;      // of the last request
 
     Impl()
     {
-        if (FabriqueTransportFTP* f = fabrique(raisonModule)) {
-            transport = f->cree();
+        fabriqueTransport = fabrique(raisonModule);
+        nouveauTransport();
+    }
+
+    ~Impl()
+    {
+        if (connectee)
+            fermeTransport();
+    }
+
+    void nouveauTransport()
+    {
+        transport.reset();
+        if (fabriqueTransport) {
+            transport = fabriqueTransport->cree();
             if (transport && !transport->pret())
                 transport.reset();
+        }
+    }
+
+    // Ends the control connection (QUIT) on a worker thread. A server that
+    // does not answer the QUIT is not waited for more than two seconds: the
+    // closing goes on by itself with that transport, and the session takes
+    // a fresh one.
+    void fermeTransport()
+    {
+        if (!transport)
+            return;
+        if (!QCoreApplication::instance() || !QThread::currentThread()->eventDispatcher()) {
+            transport->ferme();
+            return;
+        }
+        auto fini = std::make_shared<std::atomic<bool>>(false);
+        std::shared_ptr<TransportFTP> t = transport;
+        std::thread travail([t, fini] {
+            t->ferme();
+            fini->store(true);
+        });
+        {
+            GardeSaisie garde(nullptr, {});
+            QEventLoop boucle;
+            QTimer veille;
+            QObject::connect(&veille, &QTimer::timeout, &boucle, [&] {
+                if (fini->load())
+                    boucle.quit();
+            });
+            veille.start(20);
+            QDeadlineTimer attente(2000);
+            while (!fini->load() && !attente.hasExpired())
+                boucle.processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
+        if (fini->load()) {
+            travail.join();
+        } else {
+            travail.detach();
+            nouveauTransport();
         }
     }
 
@@ -395,6 +527,26 @@ public:
         resultat = ResultatFTP();
     }
 
+    // The start of a public operation: its overall limit begins.
+    void debute()
+    {
+        efface();
+        const int s = delaiTotal.load();
+        limite = s > 0 ? QDeadlineTimer(qint64(s) * 1000) : QDeadlineTimer(QDeadlineTimer::Forever);
+    }
+
+    // Asked by the transport between its steps, on the worker thread.
+    int codeArret() const
+    {
+        if (arretDemande.load())
+            return SessionFTP::kCodeArret;
+        if (limite.hasExpired())
+            return SessionFTP::kCodeDelai;
+        return 0;
+    }
+
+    bool tlsRequis() const { return tlsExige || tlsMemorise || tlsVu; }
+
     // A request on `chemin` (bytes, or empty for the sign-in folder) with
     // everything every request of the session shares.
     RequeteFTP requete(RequeteFTP::Genre genre, const QByteArray& chemin) const
@@ -413,16 +565,67 @@ public:
         return r;
     }
 
-    // Runs the request to its end, the windows repainting.
+    // Runs the request to its end on a worker thread; the calling thread
+    // waits in a local event loop (windows repaint, timers run, input held
+    // back but for the stop control), and gets the progress on its side.
     int execute(RequeteFTP& r, const SessionFTP::Progression& p = {})
     {
         Sablier sablier;
-        GardeSaisie garde;
-        if (p)
-            r.progression = p;
-        r.entreEtapes = [] { ui().evenements(); };
-        resultat = transport->execute(r);
+        std::atomic<qint64> faits{-1};
+        std::atomic<qint64> total{-1};
+        r.progression = [&](qint64 f, qint64 t) {
+            total.store(t);
+            faits.store(f);
+        };
+        r.arret = [this] { return codeArret(); };
+        r.tlsExige = tlsRequis();
+        qint64 montres = -1;
+        auto montre = [&] {
+            const qint64 f = faits.load();
+            if (p && f >= 0 && f != montres) {
+                montres = f;
+                p(f, total.load());
+            }
+        };
+        if (!QCoreApplication::instance() || !QThread::currentThread()->eventDispatcher()) {
+            // No event loop to keep alive: the request runs here.
+            resultat = transport->execute(r);
+        } else {
+            GardeSaisie garde(controle, [this] { arretDemande.store(true); });
+            std::atomic<bool> fini{false};
+            QEventLoop boucle;
+            QTimer veille;
+            veille.setInterval(40);
+            QObject::connect(&veille, &QTimer::timeout, &boucle, [&] {
+                montre();
+                if (fini.load())
+                    boucle.quit();
+            });
+            veille.start();
+            ResultatFTP res;
+            std::shared_ptr<TransportFTP> t = transport;
+            std::thread travail([&, t] {
+                res = t->execute(r);
+                fini.store(true);
+                QMetaObject::invokeMethod(&boucle, [&boucle] { boucle.quit(); }, Qt::QueuedConnection);
+            });
+            while (!fini.load())
+                boucle.exec();
+            travail.join();
+            resultat = res;
+        }
+        montre();
         derniereReponse = resultat.reponse;
+        if (resultat.reponseAuth == 234)
+            tlsVu = true;
+        if (resultat.arrete) {
+            // Stopped: the connection is closed; a stop asked is used up.
+            arretDemande.store(false);
+            connectee = false;
+            dossier.clear();
+            dossierBrut.clear();
+            fermeTransport();
+        }
         return resultat.code;
     }
 
@@ -438,7 +641,10 @@ SessionFTP::SessionFTP() : d_(std::make_unique<Impl>())
         d_->fixeErreur(CURLE_FAILED_INIT);
 }
 
-SessionFTP::~SessionFTP() = default;
+SessionFTP::~SessionFTP()
+{
+    QObject::disconnect(d_->clicControle);
+}
 
 bool SessionFTP::ouverte() const
 {
@@ -474,7 +680,42 @@ QString SessionFTP::dossier() const
 
 bool SessionFTP::connecte(const ParametresFTP& p)
 {
+    d_->tlsExige = p.tlsExige;
     return connecte(p.hote, p.utilisateur, p.motPasse);
+}
+
+void SessionFTP::annule()
+{
+    d_->arretDemande.store(true);
+}
+
+void SessionFTP::fixeControleArret(QWidget* controle)
+{
+    Impl& d = *d_;
+    QObject::disconnect(d.clicControle);
+    d.controle = controle;
+    if (auto* b = qobject_cast<QAbstractButton*>(controle))
+        d.clicControle = QObject::connect(b, &QAbstractButton::clicked, b, [this] { annule(); });
+}
+
+void SessionFTP::fixeDelaiTotal(int secondes)
+{
+    d_->delaiTotal.store(qMax(0, secondes));
+}
+
+void SessionFTP::fixeTLSExige(bool exige)
+{
+    d_->tlsExige = exige;
+}
+
+void SessionFTP::fixeMemoireTLS(const QString& fichier)
+{
+    d_->memoireTLS = fichier;
+}
+
+bool SessionFTP::tlsUtilise() const
+{
+    return d_->connectee && d_->tlsVu;
 }
 
 bool SessionFTP::connecte(const QString& hote, const QString& utilisateur, const QString& motPasse)
@@ -485,7 +726,7 @@ bool SessionFTP::connecte(const QString& hote, const QString& utilisateur, const
         return false;
     }
     ferme();
-    d.efface();
+    d.debute();
     const QString h = hote.trimmed();
     // User name and password go out as their Windows-1252 bytes.
     const QByteArray u = vers1252(utilisateur);
@@ -494,25 +735,36 @@ bool SessionFTP::connecte(const QString& hote, const QString& utilisateur, const
         d.fixeErreur(CURLE_URL_MALFORMAT);
         return false;
     }
-    d.adresse = h.toLatin1();
+    const QByteArray adresse = h.toLatin1();
+    if (adresse != d.adresse)
+        d.tlsVu = false;   // another server: what this session saw was of the other
+    d.adresse = adresse;
     d.utilisateur = u;
     d.motPasse = m;
     d.dossier.clear();
     d.dossierBrut.clear();
+    const QString cle = CleMemoireTLS(h);
+    d.tlsMemorise = !d.memoireTLS.isEmpty() && LitMemoireTLS(d.memoireTLS).contains(cle);
     RequeteFTP r = d.requete(RequeteFTP::Genre::Sonde, QByteArray());
     const int code = d.execute(r);
     if (code != CURLE_OK) {
-        d.fixeErreur(code);
+        if (code == CURLE_USE_SSL_FAILED && !d.tlsExige)
+            d.fixeErreur(code, QStringLiteral("le serveur refuse maintenant le chiffrement (TLS) qu'il acceptait "
+                                              "auparavant : la connexion en clair est refusée par sécurité"));
+        else
+            d.fixeErreur(code);
         return false;
     }
     d.connectee = true;
+    if (d.tlsVu && !d.tlsMemorise && !d.memoireTLS.isEmpty())
+        d.tlsMemorise = AjouteMemoireTLS(d.memoireTLS, cle);
     return true;
 }
 
 bool SessionFTP::entreDossier(const QString& dossier)
 {
     Impl& d = *d_;
-    d.efface();
+    d.debute();
     if (!d.connectee) {
         d.fixeErreur(CURLE_COULDNT_CONNECT);
         return false;
@@ -544,7 +796,7 @@ bool SessionFTP::liste(QList<EntreeFTP>& entrees)
 {
     Impl& d = *d_;
     entrees.clear();
-    d.efface();
+    d.debute();
     if (!d.connectee) {
         d.fixeErreur(CURLE_COULDNT_CONNECT);
         return false;
@@ -554,6 +806,10 @@ bool SessionFTP::liste(QList<EntreeFTP>& entrees)
     r.recu = &reponse;
     int code = d.execute(r);
     bool mlsd = code == CURLE_OK;
+    if (d.resultat.arrete) {
+        d.fixeErreur(code);
+        return false;
+    }
     if (!mlsd) {
         const int reponseServeur = d.resultat.reponse;
         // A server without MLSD says so with a 50x reply; anything else is
@@ -577,7 +833,13 @@ bool SessionFTP::liste(QList<EntreeFTP>& entrees)
         if (e.dossier || e.taille >= 0)
             continue;
         RequeteFTP t = d.requete(RequeteFTP::Genre::Sonde, d.cheminDe(e.nomBrut));
-        if (d.execute(t) == CURLE_OK && d.resultat.annonce >= 0)
+        const int c = d.execute(t);
+        if (d.resultat.arrete) {
+            entrees.clear();
+            d.fixeErreur(c);
+            return false;
+        }
+        if (c == CURLE_OK && d.resultat.annonce >= 0)
             e.taille = d.resultat.annonce;
     }
     d.resultat = ResultatFTP();
@@ -595,7 +857,7 @@ bool SessionFTP::telecharge(const QString& nomDistant, const QString& cheminLoca
 bool SessionFTP::telecharge(const EntreeFTP& entree, const QString& cheminLocal, const Progression& p)
 {
     Impl& d = *d_;
-    d.efface();
+    d.debute();
     if (!d.connectee) {
         d.fixeErreur(CURLE_COULDNT_CONNECT);
         return false;
@@ -638,7 +900,7 @@ bool SessionFTP::telecharge(const EntreeFTP& entree, const QString& cheminLocal,
 bool SessionFTP::envoie(const QString& cheminLocal, const QString& nomDistant, const Progression& p)
 {
     Impl& d = *d_;
-    d.efface();
+    d.debute();
     if (!d.connectee) {
         d.fixeErreur(CURLE_COULDNT_CONNECT);
         return false;
@@ -675,7 +937,7 @@ void SessionFTP::ferme()
     Impl& d = *d_;
     if (!d.connectee || !d.transport)
         return;
-    d.transport->ferme();
+    d.fermeTransport();
     d.connectee = false;
     d.dossier.clear();
     d.dossierBrut.clear();
@@ -709,14 +971,14 @@ QString SessionFTP::description(int code)
     case CURLE_RANGE_ERROR: return QStringLiteral("reprise de transfert refusée par le serveur");
     case CURLE_SSL_CONNECT_ERROR: return QStringLiteral("échec de la connexion chiffrée");
     case CURLE_FILE_COULDNT_READ_FILE: return QStringLiteral("fichier à envoyer introuvable sur cet ordinateur");
-    case CURLE_ABORTED_BY_CALLBACK: return QStringLiteral("transfert abandonné");
+    case CURLE_ABORTED_BY_CALLBACK: return QStringLiteral("transfert arrêté");
     case CURLE_LOGIN_DENIED: return QStringLiteral("utilisateur ou mot de passe refusé par le serveur");
     case CURLE_PEER_FAILED_VERIFICATION: return QStringLiteral("certificat du serveur non reconnu");
     case CURLE_GOT_NOTHING: return QStringLiteral("le serveur n'a rien répondu");
     case CURLE_SEND_ERROR: return QStringLiteral("envoi de données interrompu");
     case CURLE_RECV_ERROR: return QStringLiteral("réception de données interrompue");
     case CURLE_FILESIZE_EXCEEDED: return QStringLiteral("réponse du serveur trop longue");
-    case CURLE_USE_SSL_FAILED: return QStringLiteral("chiffrement demandé mais refusé par le serveur");
+    case CURLE_USE_SSL_FAILED: return QStringLiteral("le serveur refuse le chiffrement (TLS) exigé");
     case CURLE_REMOTE_DISK_FULL: return QStringLiteral("espace disque insuffisant sur le serveur");
     case CURLE_REMOTE_FILE_NOT_FOUND: return QStringLiteral("fichier absent du serveur");
     case CURLE_SSL_CACERT_BADFILE: return QStringLiteral("fichier des autorités de certification illisible");

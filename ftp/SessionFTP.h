@@ -11,6 +11,15 @@
 //   when TLS is used the server's certificate and name are verified against
 //   the system's authorities: a server offering TLS with a certificate that
 //   cannot be verified is refused (code 60), never used unchecked;
+// - no silent fall back to clear text: TLS is required (a refusal of AUTH
+//   TLS fails with code 64, nothing sent in clear) when the parameters say
+//   so (fixeTLSExige, [TLS_EXIGE]), once the session has used TLS with its
+//   server (a later reconnection is never made in clear), and for a server
+//   listed in the TLS memory file (fixeMemoireTLS): every server seen using
+//   TLS is added to that file, so that a server that accepted TLS once and
+//   refuses it later (an attacker between the school and the server removing
+//   the offer) is refused; a server that never offered TLS stays usable in
+//   clear;
 // - a remote folder is entered with one "CWD <folder>" before a file is read
 //   or written in it, and never created: an absent folder fails (code 9) and
 //   nothing is sent; a folder without a leading '/' is taken from the
@@ -24,17 +33,25 @@
 // - timeouts: 15 s to connect and be greeted and signed in, 15 s for any
 //   reply of the server, and a transfer that moves no byte for 20 s fails:
 //   a dead server, or one that accepts the connection and never answers,
-//   fails within about 20 s;
-// - every operation blocks its caller until it ends, with the hourglass shown;
-//   meanwhile the windows repaint (the interaction seam's pending-events pass
-//   runs between steps) and the user's clicks and keys are held back, so that
-//   nothing is started twice and no window closes under a transfer.
+//   fails within about 20 s; fixeDelaiTotal bounds each operation as a whole
+//   (code 28), however slowly the bytes trickle;
+// - every operation runs the transport on a worker thread while the caller's
+//   thread waits in a local event loop, with the hourglass shown: the windows
+//   repaint and timers run, but the user's clicks, keys and close requests
+//   are held back, so that nothing is started twice and no window closes
+//   under a transfer; only the stop control (fixeControleArret) and Escape
+//   get through, and both stop the operation (annule);
+// - annule() stops the operation under way, or the next one when none is,
+//   within a second (code 42, "transfert arrêté"); the connection is then
+//   closed and the next operation needs connecte() again.
 //
-// Errors: codeErreur() is libcurl's CURLcode of the failed step (7 connection
-// refused, 28 no answer in time, 67 sign-in refused, 9 folder absent or
-// refused, 78 remote file absent, 18 transfer cut short, 60 certificate not
-// verified, 37 local file missing ...); descriptionErreur() is a short French
-// text for it, ready to follow "Erreur : <code>" in a message or a log line.
+// Errors: codeErreur() is libcurl's CURLcode of the failed step (6 name not
+// found, 7 connection refused, 28 no answer in time or overall time limit,
+// 67 sign-in refused, 64 TLS refused, 9 folder absent or refused, 78 remote
+// file absent, 18 transfer cut short, 42 stopped, 60 certificate not
+// verified, 37 local file missing ...); descriptionErreur() is a short
+// French text for it, ready to follow "Erreur : <code>" in a message or a
+// log line.
 #pragma once
 
 #include <QByteArray>
@@ -42,6 +59,8 @@
 #include <QString>
 #include <functional>
 #include <memory>
+
+class QWidget;
 
 namespace oka {
 
@@ -64,6 +83,8 @@ struct ErreurFTP {
 
 class SessionFTP {
 public:
+    static constexpr int kCodeArret = 42;   // stopped by annule()
+    static constexpr int kCodeDelai = 28;   // no answer in time, or the overall limit
     static constexpr int kDelaiConnexionS = 15;   // connect, greeting, sign-in
     static constexpr int kDelaiReponseS = 15;     // any reply of the server
     static constexpr int kDelaiInactiviteS = 20;  // a transfer with no byte moving
@@ -119,6 +140,29 @@ public:
     // Other timeouts than the ones above, in seconds (for tests that look
     // at a stalled server without waiting for the real delays).
     void fixeDelais(int connexionS, int reponseS, int inactiviteS);
+
+    // Stops the operation under way within a second (code 42), or the next
+    // one when none runs. Safe from any thread.
+    void annule();
+
+    // During each operation, clicks and keys to `controle` (an "Annuler" or
+    // "Arrêter" button, and its children) get through the held-back input,
+    // as does Escape; Escape, and a click of the button when it is a
+    // button, call annule(). nullptr: none.
+    void fixeControleArret(QWidget* controle);
+
+    // Each following operation ends after at most `secondes` seconds as a
+    // whole (code 28); 0: no overall limit (the delays above still apply).
+    void fixeDelaiTotal(int secondes);
+
+    // TLS required with the next connecte() (code 64 when refused).
+    // connecte(const ParametresFTP&) takes it from the parameters.
+    void fixeTLSExige(bool exige);
+    // The file that remembers the servers seen using TLS (one
+    // "host:port" a line); empty: none (only this session remembers).
+    void fixeMemoireTLS(const QString& fichier);
+    // True when the session's control connection is encrypted.
+    bool tlsUtilise() const;
 
     // Extra certificate authorities (a PEM file) trusted for TLS, besides
     // the system's: for a server with its own authority, and for tests.

@@ -7,10 +7,10 @@
 //
 // The transport runs one prepared request at a time on one control
 // connection that it keeps between requests. It knows nothing of the
-// program's windows: the session gives it what to do between steps (let the
-// windows repaint) and how to report progress. Everything else of a session
-// (checking the values, the Windows-1252 bytes, the folder, the listings,
-// the French texts) is SessionFTP's.
+// program's windows: the session runs each request on a worker thread and
+// gives it how to report progress and when to stop. Everything else of a
+// session (checking the values, the Windows-1252 bytes, the folder, the
+// listings, the French texts, the threads) is SessionFTP's.
 #pragma once
 
 #include <QByteArray>
@@ -45,10 +45,16 @@ struct RequeteFTP {
     QIODevice* sortie = nullptr;
     QIODevice* entree = nullptr;
     qint64 tailleEnvoi = 0;
-    // (bytes done, bytes in all or -1), called when the count moved.
+    // Explicit TLS required: a server that refuses AUTH TLS fails the
+    // request (code 64) instead of being used in clear.
+    bool tlsExige = false;
+    // (bytes done, bytes in all or -1), called when the count moved; on the
+    // thread that runs the request.
     std::function<void(qint64, qint64)> progression;
-    // Called between the steps of the transfer (about every 50 ms at most).
-    std::function<void()> entreEtapes;
+    // Asked between the steps of the transfer (at least every 50 ms): 0 to
+    // go on, or the code the request stops with at once (the connection is
+    // then closed). On the thread that runs the request.
+    std::function<int()> arret;
 };
 
 struct ResultatFTP {
@@ -58,6 +64,10 @@ struct ResultatFTP {
     qint64 recus = 0;          // bytes received
     qint64 annonce = -1;       // size the server announced, -1 when none
     qint64 envoyes = 0;        // bytes sent
+    // The server's reply to AUTH TLS when this request opened a new control
+    // connection (234: TLS in use), 0 when it reused one or never asked.
+    int reponseAuth = 0;
+    bool arrete = false;       // stopped by `arret`
     QString detail;            // libcurl's own text of the failure (English)
 };
 

@@ -1,5 +1,6 @@
 // FTP listings: any bytes as the answer of LIST (Unix and DOS lines) and of
-// MLSD, then the choice of the update archives to download from them: no
+// MLSD, then the choice of the update archives to download from them (with
+// a catalogue that lists every acceptable name): no
 // entry may name the folder itself or its parent, and no name chosen may
 // reach outside the local folder it is downloaded into.
 #include "Commun.h"
@@ -19,8 +20,21 @@ void verifieEntrees(const QList<EntreeFTP>& entrees, const char* quoi)
         verifie(!e.nom.isEmpty(), quoi, QStringLiteral("nom décodé vide"));
         verifie(e.taille >= -1, quoi, QStringLiteral("taille"));
     }
+    // A catalogue that lists every name it may list: the choice then rests
+    // on the listing alone.
+    Catalogue catalogue;
+    for (const EntreeFTP& e : entrees) {
+        if (!nomArchiveAcceptable(e.nom) || catalogue.archive(e.nom))
+            continue;
+        ArchiveCatalogue a;
+        a.nom = e.nom;
+        a.sequence = catalogue.archives.size() + 1;
+        a.taille = e.taille < 0 ? 0 : e.taille;
+        a.sha256 = QByteArray(64, 'a');
+        catalogue.archives << a;
+    }
     for (const QString& filtre : {QStringLiteral("E-"), QStringLiteral("E-|F-|"), QStringLiteral("|")}) {
-        for (const QString& item : ArchivesATelecharger(entrees, {QStringLiteral("E-2012")}, filtre)) {
+        for (const QString& item : ArchivesATelecharger(entrees, {QStringLiteral("E-2012")}, filtre, catalogue)) {
             const QString nom = item.section(QLatin1Char('|'), 0, -2);
             verifie(!nom.isEmpty() && nom != QLatin1String(".") && nom != QLatin1String("..")
                         && !nom.contains(QLatin1Char('/')) && !nom.contains(QLatin1Char('\\'))

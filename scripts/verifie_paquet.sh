@@ -332,6 +332,16 @@ lignes = ['[DATE]01/12/2026' + s + '[NOMBRE]2' + s + '[COMMENTAIRE]Vérification
 open(sys.argv[1], 'wb').write(('\r\n'.join(lignes) + '\r\n').encode('cp1252'))
 PY
 (cd "$x/archive" && zip -q "$x/ftp/maj/E-20261201.zip" Script_Installation.txt oka6_ZZ01.zip OKA2012)
+# Signed as the publisher signs: a key pair of the build tree's tool, the
+# catalogue written beside the archive in the server's folder, and the public
+# key in the installation's settings for this check (put back after).
+signe=build/updater/signe_maj
+configuration=/usr/lib/oka6/ressources/configuration.txt
+cp -p "$configuration" "$x/configuration.txt"
+cle=$("$signe" cle "$x/editeur.cle" | sed -n 's/^\[CLE_PUBLIQUE_MAJ\]//p')
+"$signe" signe "$x/editeur.cle" "$x/ftp/maj/E-20261201.zip" >/dev/null
+sed -i "s/^\[CLE_PUBLIQUE_MAJ\][0-9a-fA-F]*/[CLE_PUBLIQUE_MAJ]$cle/" "$configuration"
+grep -q '^\[CLE_PUBLIQUE_MAJ\]' "$configuration" || printf '[CLE_PUBLIQUE_MAJ]%s\r\n' "$cle" >> "$configuration"
 chmod -R a+rX "$x/ftp"
 mkfifo "$x/ftp.entree"
 /usr/bin/python3 tests/support/serveur_ftp.py --racine "$x/ftp" --utilisateur ecole --mot-passe depot2026 \
@@ -351,6 +361,7 @@ seance "$eleve" actualiseur || true
 verifie "Actualiseur de $eleve s'est connecté avec les paramètres enregistrés" grep -q "USER 'ecole' logged in" "$x/ftp.log"
 verifie "l'archive téléchargée dans MAJ/ par $eleve, 0664" \
   bash -c "[ \"\$(stat -c '%U %a' $V/MAJ/E-20261201.zip 2>/dev/null)\" = '$eleve 664' ]"
+cp -p "$x/configuration.txt" "$configuration"
 historique=$(ls $V/MAJ/MAJ_Historique_*.txt 2>/dev/null | head -n 1)
 verifie "l'historique de l'année est écrit" test -n "$historique"
 h=$(iconv -f WINDOWS-1252 -t UTF-8 "${historique:-/dev/null}" | tr -d '\r')

@@ -7,9 +7,12 @@
 #include "Fichiers.h"
 #include "Interaction.h"
 #include "ScriptInstallation.h"
+#include "Verrou.h"
 #include "WebImport.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -18,6 +21,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace oka {
@@ -73,6 +77,17 @@ Depart_MAJ::Depart_MAJ(Contexte& ctx, QWidget* parent, Horloge horloge)
     barreProgression_->setGeometry(0, 0, 1, 18);
     barreMax_->hide();
 
+    etiqRefus_ = new QLabel(this);
+    etiqRefus_->setObjectName(QStringLiteral("Etiq_Refus"));
+    etiqRefus_->setAccessibleName(QStringLiteral("Mises à jour refusées"));
+    etiqRefus_->setWordWrap(true);
+    etiqRefus_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    etiqRefus_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPalette pr = etiqRefus_->palette();
+    pr.setColor(QPalette::WindowText, QColor(170, 0, 0));
+    etiqRefus_->setPalette(pr);
+    etiqRefus_->hide();
+
     btnRechercher_ = new QPushButton(QStringLiteral("&Rechercher les mises à jour"), this);
     btnRechercher_->setObjectName(QStringLiteral("Btn_Rechercher"));
     btnRechercher_->setDefault(true);
@@ -111,6 +126,7 @@ Depart_MAJ::Depart_MAJ(Contexte& ctx, QWidget* parent, Horloge horloge)
     v->addWidget(etiqCommentaire_);
     v->addWidget(etiq_);
     v->addWidget(barreMax_);
+    v->addWidget(etiqRefus_);
     v->addStretch();
     v->addLayout(boutons);
 
@@ -120,6 +136,29 @@ Depart_MAJ::Depart_MAJ(Contexte& ctx, QWidget* parent, Horloge horloge)
     connect(btnRechercher_, &QPushButton::clicked, this, &Depart_MAJ::recherche);
     connect(btnQuitter_, &QPushButton::clicked, this, &QDialog::accept);
     resize(560, 250);
+}
+
+int BalayeCopiesInterrompues(const QString& dossier)
+{
+    // The name an earlier way of copying gave its file beside the target
+    // ("OKA2012.aB3xZ9": six letters or digits after the target's name),
+    // left when the copy was cut before its rename. Only beside a file of
+    // that name, and older than a minute.
+    static const QRegularExpression motif(QStringLiteral("^(.+)\\.[A-Za-z0-9]{6}$"));
+    const QDateTime avant = QDateTime::currentDateTime().addSecs(-60);
+    const QStringList noms = QDir(dossier).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    int n = 0;
+    for (const QString& nom : noms) {
+        const QRegularExpressionMatch m = motif.match(nom);
+        if (!m.hasMatch() || !noms.contains(m.captured(1)))
+            continue;
+        const QFileInfo fi(dossier + nom);
+        if (fi.isSymLink() || fi.lastModified() >= avant)
+            continue;
+        if (QFile::remove(fi.filePath()))
+            ++n;
+    }
+    return n;
 }
 
 bool Depart_MAJ::demarre()
@@ -136,6 +175,7 @@ bool Depart_MAJ::demarre()
         if (fi.lastModified() < avant)
             QFile::remove(fi.filePath());
     }
+    BalayeCopiesInterrompues(ctx_.dossierApplication);
     const QString tampon = ctx_.dossierTampon;
     if (DossierExiste(tampon))
         return true;
@@ -151,6 +191,22 @@ void Depart_MAJ::largeurBarre(double largeur)
     ui().evenements();
 }
 
+void Depart_MAJ::montreRefus(const QList<RefusMAJ>& refus)
+{
+    QStringList lignes;
+    for (const RefusMAJ& r : refus) {
+        const QString l = r.nom.isEmpty() ? r.raison : r.nom + QStringLiteral(" : ") + r.raison;
+        if (!lignes.contains(l))
+            lignes << l;
+    }
+    constexpr int kMax = 6;
+    QStringList montrees = lignes.mid(0, kMax);
+    if (lignes.size() > kMax)
+        montrees << QStringLiteral("et %1 autres (voir l'historique)").arg(lignes.size() - kMax);
+    etiqRefus_->setText(montrees.join(QLatin1Char('\n')));
+    etiqRefus_->setVisible(!montrees.isEmpty());
+}
+
 void Depart_MAJ::recherche()
 {
     if (occupe_)
@@ -159,7 +215,28 @@ void Depart_MAJ::recherche()
     btnRechercher_->hide();
     etiqCommentaire_->clear();
 
-    MontreTelechargement(ctx_, this, horloge_, automatique_);
+    // One updater at a time on this application folder, whichever
+    // workstation runs it.
+    VerrouMAJ verrou(ctx_.dossierMAJ);
+    if (!verrou.prend()) {
+        const QString qui = verrou.occupant().isEmpty() ? QStringLiteral("un autre poste") : verrou.occupant();
+        etiq_->setText(QStringLiteral("Une mise à jour est déjà en cours sur cette installation."));
+        etiqCommentaire_->setText(QStringLiteral("Elle est faite par ") + qui
+                                  + QStringLiteral(". Attendez qu'elle soit finie avant de relancer la recherche des "
+                                                   "mises à jour."));
+        Journal(ctx_.dossierMAJ, PREFIXE_HISTORIQUE, horloge_)
+            .ligne(QStringLiteral("> Mise à jour non lancée, une autre est déjà en cours (") + qui
+                   + QStringLiteral(")."));
+        occupe_ = false;
+        btnQuitter_->show();
+        btnQuitter_->setFocus();
+        return;
+    }
+    QTimer renouvellement;
+    connect(&renouvellement, &QTimer::timeout, this, [&verrou] { verrou.renouvelle(); });
+    renouvellement.start(30 * 1000);
+
+    const BilanTelechargement bilan = MontreTelechargement(ctx_, this, horloge_, automatique_);
 
     Installation installation(ctx_, horloge_);
     Installation::Vue vue;
@@ -181,10 +258,27 @@ void Depart_MAJ::recherche()
         largeurBarre(total > 0 ? 1 + pas * (double(barreMax_->width()) / total) : 1);
     };
     const Installation::Issue issue = installation.installe(vue);
-    // Without any archive in MAJ/ the installation itself says nothing; the
-    // status line still tells the teacher that there is nothing new.
-    if (issue == Installation::Issue::RienAFaire)
-        etiq_->setText(QStringLiteral("Pas de nouvelle mise à jour."));
+    renouvellement.stop();
+    verrou.rend();
+
+    QList<RefusMAJ> refus;
+    for (const RefusMAJ& r : bilan.refus)
+        if (!r.nom.isEmpty())
+            refus << r;
+    refus << installation.refus();
+    if (issue == Installation::Issue::SansCle || issue == Installation::Issue::CleInvalide) {
+        etiq_->setText(QStringLiteral("Aucune mise à jour n'a été téléchargée ni installée."));
+        etiqCommentaire_->setText(installation.refus().isEmpty() ? QString() : installation.refus().first().raison);
+        refus.clear();
+    } else if (!refus.isEmpty()) {
+        // Never "Mise à jour terminée." over a refusal.
+        etiq_->setText(QStringLiteral("Des mises à jour ont été refusées :"));
+    } else if (!bilan.succes
+               && (issue == Installation::Issue::PasDeNouvelle || issue == Installation::Issue::RienAFaire)) {
+        etiq_->setText(QStringLiteral("Le téléchargement des mises à jour a échoué : rien de nouveau n'a été "
+                                      "installé."));
+    }
+    montreRefus(refus);
 
     listeMAJ_->clear();
     listeMAJ_->addItems(installation.aInstaller());

@@ -18,6 +18,11 @@ namespace oka {
 
 class Contexte;
 
+// Removes from `dossier` (ends with '/') the copies that an interrupted
+// replacement of a file left beside it under its name followed by a dot and
+// six letters or digits, older than a minute. Returns how many.
+int BalayeCopiesInterrompues(const QString& dossier);
+
 class Depart_MAJ : public QDialog {
     Q_OBJECT
 public:
@@ -41,6 +46,7 @@ protected:
 
 private:
     void largeurBarre(double largeur);
+    void montreRefus(const QList<RefusMAJ>& refus);
 
     Contexte& ctx_;
     Horloge horloge_;
@@ -48,6 +54,7 @@ private:
     QLabel* etiq_ = nullptr;
     QFrame* barreMax_ = nullptr;
     QFrame* barreProgression_ = nullptr;
+    QLabel* etiqRefus_ = nullptr;   // the archives refused, and why
     QPushButton* btnRechercher_ = nullptr;
     QPushButton* btnQuitter_ = nullptr;
     QListWidget* listeFichiers_ = nullptr;

@@ -1,13 +1,17 @@
 // Installation of the downloaded update archives of MAJ/: each archive not
-// yet in MAJ_Installees.dat is checked (signature when a key is configured,
-// then every entry read with its CRC), unpacked into MAJ/Tampon/ and its
-// Script_Installation.txt run; then the questionnaire index is rebuilt.
+// yet installed is checked against the signed catalogue kept in MAJ/ (listed,
+// size, SHA-256), then every entry read with its CRC within the size the
+// catalogue declares; it is unpacked into MAJ/Tampon/ and its
+// Script_Installation.txt run, in the order of the sequence numbers; then
+// the questionnaire index is rebuilt. Nothing is installed without a key,
+// nor from a catalogue that does not verify or has expired.
 // No window here: the start window gives the callbacks that show the status
 // line, the comment and the progress.
 #pragma once
 
 #include "Contexte.h"
 #include "Journal.h"
+#include "Telechargement.h"
 
 #include <QString>
 #include <QStringList>
@@ -44,8 +48,11 @@ public:
     enum class Issue {
         RienAFaire,       // no MAJ/ folder or no archive in it: nothing said
         PasDeNouvelle,    // "Pas de nouvelle mise à jour."
-        Installee,        // archives installed and the index rebuilt
+        Installee,        // archives installed (or refused) and the index rebuilt
         Arret,            // the script loader failed: the program ends
+        SansCle,          // no key in the settings: nothing installed
+        CleInvalide,      // a malformed key in the settings: nothing installed
+        CatalogueRefuse,  // no catalogue that verifies: nothing installed
     };
 
     explicit Installation(Contexte& ctx, Horloge horloge = horlogeSysteme());
@@ -55,13 +62,17 @@ public:
     // The lists as the installation left them.
     const QStringList& aInstaller() const { return listeMAJ_; }
     const QStringList& installees() const { return listeMAJEffectuees_; }
+    // What was not installed, and why.
+    const QList<RefusMAJ>& refus() const { return refus_; }
 
     const Journal& historique() const { return historique_; }
 
     // The history lines of an archive that is not installed.
     static QString ligneEndommagee(const QString& nom);
-    static QString ligneSignatureAbsente(const QString& nom);
-    static QString ligneSignatureInvalide(const QString& nom);
+    static QString ligneHorsCatalogue(const QString& nom);
+    static QString ligneNonConforme(const QString& nom);
+    static QString ligneEnAttente(const QString& nom, const QString& precedente);
+    static QString ligneIncomplete(const QString& nom);
 
     // Rebuilds exercices/index.txt from the questionnaire archives, sorted by
     // title. False when it could not be written (the error is then shown).
@@ -69,15 +80,19 @@ public:
 
 private:
     // Whether the archive may be installed; otherwise writes why, removes it
-    // (and its signature) from MAJ/ and from the received list, so that the
-    // next run downloads it again.
-    bool archiveAcceptee(const QString& nom);
+    // from MAJ/ and from the received list.
+    bool archiveAcceptee(const ArchiveCatalogue& a);
     void retire(const QString& nom);
+    void refuse(const QString& nom, const QString& raison, const QString& ligne);
+    // Removes from MAJ/ what the catalogue does not list.
+    void balaieHorsCatalogue(const Catalogue& c, const QStringList& installees);
+    Issue finit(const Vue& vue, Issue issue, bool indexDu);
 
     Contexte& ctx_;
     Journal historique_;
     QStringList listeMAJ_;
     QStringList listeMAJEffectuees_;
+    QList<RefusMAJ> refus_;
 };
 
 } // namespace oka

@@ -12,9 +12,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace oka {
 
@@ -120,6 +123,14 @@ ExecuteurScript::ExecuteurScript(QString application, QString tampon, const Jour
 {
 }
 
+void ExecuteurScript::fixeEntreesArchive(const QStringList& entrees)
+{
+    entrees_.clear();
+    for (const QString& e : entrees)
+        entrees_ << normaliseSeparateurs(e).toLower();
+    sourcesAbsentes_ = 0;
+}
+
 QString ExecuteurScript::ligneRefus(const QString& valeur)
 {
     return QStringLiteral("> Instruction refusée car le chemin sort du dossier de l'application : ") + valeur;
@@ -218,13 +229,25 @@ void ExecuteurScript::fichier(const QString& enr)
         historique_.ligne(ligneRefus(dossier + nom));
         return;
     }
-    if (!FichierExiste(s))
+    if (!FichierExiste(s)) {
+        if (entrees_.contains(normaliseSeparateurs(nom).toLower())) {
+            ++sourcesAbsentes_;
+            historique_.ligne(QStringLiteral("> Le fichier ") + s
+                              + QStringLiteral(" ne peut pas être copié car il est absent"));
+        }
         return;
+    }
     if (!DossierExiste(f)) {
         historique_.ligne(QStringLiteral("Tentative de création du dossier :") + f);
         if (!CreeDossier(f))
             return;   // CreeDossier has said why; the next line runs
         historique_.ligne(QStringLiteral("Création réussie du dossier :") + f);
+    }
+    // What an earlier run cut in the middle of a copy left in this folder
+    // (its temporary names), swept once per folder.
+    if (!dossiersBalayes_.contains(f)) {
+        dossiersBalayes_.insert(f);
+        BalayeTemporaires(f);
     }
     const QFileInfo destination(d);
     const double jours = Val(date);
@@ -279,13 +302,22 @@ ExecuteurScript::Copie ExecuteurScript::copie(const QString& source, const QStri
         e = erreurFichier(76);
         return Copie::Echec;
     }
-    QSaveFile sortie(destination);
-    sortie.setDirectWriteFallback(false);
+    // Written beside under the program's own temporary name (the one every
+    // start of both programs sweeps when a run was cut), with the rights of
+    // the file it replaces (a program stays executable) and its date, then
+    // renamed over it in one step.
+    const QString provisoire =
+        nomTemporaire(destination, QString::number(QRandomGenerator::global()->generate(), 36));
+    QFile sortie(provisoire);
     errno = 0;
-    if (!sortie.open(QIODevice::WriteOnly)) {
+    if (!sortie.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         e = erreurSysteme(errno);
         return Copie::Echec;
     }
+    const auto abandonne = [&] {
+        sortie.close();
+        QFile::remove(provisoire);
+    };
     QByteArray morceau(1024 * 1024, Qt::Uninitialized);
     for (;;) {
         const qint64 lu = entree.read(morceau.data(), morceau.size());
@@ -294,26 +326,39 @@ ExecuteurScript::Copie ExecuteurScript::copie(const QString& source, const QStri
         errno = 0;
         if (lu < 0 || sortie.write(morceau.constData(), lu) != lu) {
             e = lu < 0 ? erreurFichier(75) : erreurSysteme(errno);
-            sortie.cancelWriting();
+            abandonne();
             return Copie::Echec;
         }
     }
     errno = 0;
-    if (!sortie.flush() || !sortie.commit()) {
+    bool synchronise = sortie.flush();
+#ifdef Q_OS_UNIX
+    synchronise = synchronise && ::fsync(sortie.handle()) == 0;
+#endif
+    if (!synchronise) {
         e = erreurSysteme(errno);
-        sortie.cancelWriting();
+        abandonne();
         return Copie::Echec;
     }
-    ajusteModePartage(destination);   // 0664 in a shared folder
+    const QFileInfo ancien(destination);
+    if (ancien.exists())
+        sortie.setPermissions(ancien.permissions());
     // The installed file carries the date the script gives it, so that a
     // later update compares its files with this version, not with the day
     // of the installation.
     if (jours > 0) {
         const QDateTime quand = DateHeureDepuisJours1899(jours);
-        QFile installe(destination);
-        if (quand.isValid() && installe.open(QIODevice::ReadOnly))
-            installe.setFileTime(quand, QFileDevice::FileModificationTime);
+        if (quand.isValid())
+            sortie.setFileTime(quand, QFileDevice::FileModificationTime);
     }
+    sortie.close();
+    errno = 0;
+    if (!remplaceFichier(provisoire, destination)) {
+        e = erreurSysteme(errno);
+        QFile::remove(provisoire);
+        return Copie::Echec;
+    }
+    ajusteModePartage(destination);   // 0664 in a shared folder
     return Copie::Reussie;
 }
 

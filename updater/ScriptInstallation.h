@@ -18,6 +18,8 @@
 #include "Journal.h"
 
 #include <QString>
+#include <QSet>
+#include <QStringList>
 
 namespace oka {
 
@@ -58,6 +60,13 @@ public:
     // One line of a script, without its CR LF.
     void executeLigne(const QString& ligne);
 
+    // The entries of the archive unpacked into the buffer: a file line whose
+    // file is one of them and is no longer in the buffer (taken away while
+    // the script ran) is an error, written to the history and counted; a
+    // file the archive never held is skipped without a word.
+    void fixeEntreesArchive(const QStringList& entrees);
+    int sourcesAbsentes() const { return sourcesAbsentes_; }
+
     // Deletes a file, writing into the history only when it is absent or
     // cannot be deleted. True when it was deleted.
     bool supprimeAvecHistorique(const QString& chemin);
@@ -91,6 +100,9 @@ private:
     QString tampon_;
     const Journal& historique_;
     QString melSupport_;
+    QStringList entrees_;   // lower case, '/' separators
+    QSet<QString> dossiersBalayes_;
+    int sourcesAbsentes_ = 0;
 };
 
 } // namespace oka

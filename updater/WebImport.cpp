@@ -53,7 +53,12 @@ WebImport::WebImport(const Contexte& ctx, const QString& parametres, QWidget* pa
     btnConnecter_->setObjectName(QStringLiteral("Btn_Connecter"));
     btnFermer_ = new QPushButton(QStringLiteral("&Retour"), this);
     btnFermer_->setObjectName(QStringLiteral("Btn_Fermer"));
-    for (QPushButton* b : {btnConnecter_, btnFermer_}) {
+    // Shown while the transfer runs, in the same place: stops it cleanly.
+    btnArreter_ = new QPushButton(QStringLiteral("&Arrêter"), this);
+    btnArreter_->setObjectName(QStringLiteral("Btn_Arreter"));
+    btnArreter_->setToolTip(QStringLiteral("Arrêter le téléchargement (Échap)"));
+    btnArreter_->hide();
+    for (QPushButton* b : {btnConnecter_, btnFermer_, btnArreter_}) {
         b->setMinimumSize(120, 32);
         b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         b->setAccessibleName(b->text().remove(QLatin1Char('&')));
@@ -73,6 +78,7 @@ WebImport::WebImport(const Contexte& ctx, const QString& parametres, QWidget* pa
     bas->addWidget(etiq_, 1);
     bas->addStretch(0);
     bas->addWidget(btnConnecter_);
+    bas->addWidget(btnArreter_);
     bas->addWidget(btnFermer_);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(12, 12, 12, 12);
@@ -135,9 +141,20 @@ void WebImport::connecte()
         return;
     occupe_ = true;
     btnConnecter_->hide();
-    Telechargement t(parametres_, ctx_.config.clePubliqueMaj,
-                     [this](const QString& l, bool j) { ActualiseEtat(l, j); });
+    Telechargement t(ctx_, parametres_, [this](const QString& l, bool j) { ActualiseEtat(l, j); }, log_.horloge());
+    t.fixeControleArret(btnArreter_);
+    if (delaiFichierS_ > 0 || delaiTotalS_ > 0)
+        t.fixeDelais(delaiFichierS_, delaiTotalS_);
+    telechargement_ = &t;
+    const QMetaObject::Connection arret = connect(btnArreter_, &QPushButton::clicked, this, [&t] { t.arrete(); });
+    btnArreter_->show();
+    btnArreter_->setFocus();
     succes_ = t.execute();
+    disconnect(arret);
+    telechargement_ = nullptr;
+    btnArreter_->hide();
+    refus_ = t.refus();
+    reglageFautif_ = t.reglageFautif();
     listeMAJEffectuees_->clear();
     for (const QString& n : t.recus())
         insereTrie(listeMAJEffectuees_, n);
@@ -148,7 +165,18 @@ void WebImport::connecte()
     btnFermer_->show();
     btnFermer_->setFocus();
     etiq_->hide();
-    if (succes_)
+    // What was refused, one line each, before the outcome.
+    QStringList archives;
+    for (const RefusMAJ& r : std::as_const(refus_))
+        if (!r.nom.isEmpty())
+            archives << QStringLiteral(">   ") + r.nom + QStringLiteral(" : ") + r.raison;
+    if (!archives.isEmpty())
+        ActualiseEtat(QStringLiteral("> Refusé :\n") + archives.join(QLatin1Char('\n')), false);
+    if (reglageFautif_)
+        ActualiseEtat(QStringLiteral("> Aucune mise à jour ne peut être téléchargée tant que ce réglage n'est pas "
+                                     "corrigé.\n> Fermez ensuite cette fenêtre."),
+                      false);
+    else if (succes_)
         ActualiseEtat(QStringLiteral("> Processus effectué sans incident."), false);
     else
         ActualiseEtat(QStringLiteral("> Un problème est survenu, consultez le script de déroulement ;\n> Fermez ensuite cette fenêtre."),
@@ -166,12 +194,15 @@ void WebImport::closeEvent(QCloseEvent* e)
 
 void WebImport::keyPressEvent(QKeyEvent* e)
 {
-    if (occupe_ && e->key() == Qt::Key_Escape)
+    if (occupe_ && e->key() == Qt::Key_Escape) {
+        if (telechargement_)
+            telechargement_->arrete();
         return;
+    }
     QDialog::keyPressEvent(e);
 }
 
-void MontreTelechargement(Contexte& ctx, QWidget* parent, Horloge horloge, bool automatique)
+BilanTelechargement MontreTelechargement(Contexte& ctx, QWidget* parent, Horloge horloge, bool automatique)
 {
     WebImport fenetre(ctx, ParametresTelechargement(ctx), parent, std::move(horloge));
     if (automatique) {
@@ -181,6 +212,7 @@ void MontreTelechargement(Contexte& ctx, QWidget* parent, Horloge horloge, bool 
         });
     }
     ui().ouvreModal(&fenetre);
+    return BilanTelechargement{fenetre.succes(), fenetre.reglageFautif(), fenetre.refus()};
 }
 
 } // namespace oka

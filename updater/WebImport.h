@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Journal.h"
+#include "Telechargement.h"
 
 #include <QDialog>
 
@@ -33,6 +34,15 @@ public:
     void connecte();
 
     bool succes() const { return succes_; }
+    const QList<RefusMAJ>& refus() const { return refus_; }
+    bool reglageFautif() const { return reglageFautif_; }
+
+    // Other time limits than the ones derived from the sizes (for tests).
+    void fixeDelais(int parFichierS, int totalS)
+    {
+        delaiFichierS_ = parFichierS;
+        delaiTotalS_ = totalS;
+    }
     QString rapport() const;
     const Journal& log() const { return log_; }
 
@@ -49,9 +59,15 @@ private:
     QLabel* etiq_ = nullptr;
     QPushButton* btnConnecter_ = nullptr;
     QPushButton* btnFermer_ = nullptr;
+    QPushButton* btnArreter_ = nullptr;
+    Telechargement* telechargement_ = nullptr;   // while a run lasts
+    int delaiFichierS_ = 0;
+    int delaiTotalS_ = 0;
     QListWidget* listeMAJEffectuees_ = nullptr;
     QListWidget* listeMAJ_ = nullptr;
     bool succes_ = false;
+    bool reglageFautif_ = false;
+    QList<RefusMAJ> refus_;
     bool occupe_ = false;
     bool fermee_ = false;
 };
@@ -59,7 +75,13 @@ private:
 // Prepares the download parameters from rw_ftp.dat and shows WebImport
 // modally; returns when it is closed. `automatique`: the window connects at
 // once and closes itself at the end.
-void MontreTelechargement(Contexte& ctx, QWidget* parent, Horloge horloge = horlogeSysteme(),
-                          bool automatique = false);
+// What the download did, for the start window.
+struct BilanTelechargement {
+    bool succes = false;
+    bool reglageFautif = false;
+    QList<RefusMAJ> refus;
+};
+BilanTelechargement MontreTelechargement(Contexte& ctx, QWidget* parent, Horloge horloge = horlogeSysteme(),
+                                         bool automatique = false);
 
 } // namespace oka

@@ -2,11 +2,14 @@
 // TransportFTP.h). The only code of the programs that links libcurl.
 #include "TransportFTP.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QIODevice>
 #include <QObject>
 
 #include <curl/curl.h>
+
+#include <cctype>
 
 namespace oka {
 
@@ -100,6 +103,8 @@ public:
         v = 0;
         if (curl_easy_getinfo(easy_, CURLINFO_SIZE_UPLOAD_T, &v) == CURLE_OK)
             res.envoyes = qint64(v);
+        res.reponseAuth = reponseAuth_;
+        res.arrete = arrete_;
         if (c != CURLE_OK)
             res.detail = QString::fromLocal8Bit(tamponErreur_[0] ? tamponErreur_ : curl_easy_strerror(c));
         requete_ = nullptr;
@@ -118,6 +123,25 @@ private:
     QElapsedTimer dernierMouvement_;  // since the last byte moved
     curl_off_t faits_ = 0;
     curl_off_t total_ = 0;
+    bool authEnvoye_ = false;   // AUTH sent on this request's connection
+    int reponseAuth_ = 0;       // and the server's final reply to it
+    bool arrete_ = false;
+
+    // Watches the control connection for the reply to AUTH TLS. Only the
+    // command and reply lines are looked at; nothing is kept or logged.
+    static int trace(CURL*, curl_infotype genre, char* donnees, size_t taille, void* u)
+    {
+        auto* d = static_cast<TransportCurl*>(u);
+        if (genre == CURLINFO_HEADER_OUT && taille >= 5 && qstrnicmp(donnees, "AUTH ", 5) == 0) {
+            d->authEnvoye_ = true;
+            d->reponseAuth_ = 0;
+        } else if (genre == CURLINFO_HEADER_IN && d->authEnvoye_ && d->reponseAuth_ == 0 && taille >= 4
+                   && donnees[3] == ' ' && isdigit(uchar(donnees[0])) && isdigit(uchar(donnees[1]))
+                   && isdigit(uchar(donnees[2]))) {
+            d->reponseAuth_ = (donnees[0] - '0') * 100 + (donnees[1] - '0') * 10 + (donnees[2] - '0');
+        }
+        return 0;
+    }
 
     static size_t ecrit(char* p, size_t taille, size_t n, void* u)
     {
@@ -194,7 +218,7 @@ private:
         curl_easy_setopt(easy_, CURLOPT_PASSWORD, r.motPasse.constData());
         // Explicit TLS when the server offers it, plain FTP otherwise; the
         // certificate and the host name are checked whenever TLS is used.
-        curl_easy_setopt(easy_, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+        curl_easy_setopt(easy_, CURLOPT_USE_SSL, long(r.tlsExige ? CURLUSESSL_ALL : CURLUSESSL_TRY));
         curl_easy_setopt(easy_, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
         curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -221,6 +245,12 @@ private:
         curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &TransportCurl::progression);
         curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(easy_, CURLOPT_DEBUGFUNCTION, &TransportCurl::trace);
+        curl_easy_setopt(easy_, CURLOPT_DEBUGDATA, this);
+        curl_easy_setopt(easy_, CURLOPT_VERBOSE, 1L);
+        authEnvoye_ = false;
+        reponseAuth_ = 0;
+        arrete_ = false;
         erreurLocale_ = false;
         inactif_ = false;
         dernierMouvement_.invalidate();
@@ -254,13 +284,20 @@ private:
                 dejaFaits = faits_;
                 r.progression(qint64(faits_), total_ > 0 ? qint64(total_) : -1);
             }
-            if (r.entreEtapes)
-                r.entreEtapes();
+            if (!fini && r.arret) {
+                if (const int stop = r.arret()) {
+                    // Taken out before its end: libcurl closes the connection
+                    // without waiting for the server.
+                    resultat = CURLcode(stop);
+                    arrete_ = true;
+                    break;
+                }
+            }
             if (!fini)
                 curl_multi_poll(multi_, nullptr, 0, kPasMs, nullptr);
         }
         curl_multi_remove_handle(multi_, easy_);
-        if (inactif_ && resultat != CURLE_OK)
+        if (inactif_ && resultat != CURLE_OK && !arrete_)
             resultat = CURLE_OPERATION_TIMEDOUT;
         return resultat;
     }

@@ -9,6 +9,7 @@
 #include "OutilsFTP.h"
 #include "ParametresFTP.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,7 +104,8 @@ TEST_F(Parametres, LaFenetreEtSesControles)
     auto* ok = enfant<QPushButton>(&w, QStringLiteral("Btn_Quitter"));
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->text(), QStringLiteral("&Ok"));
-    // Tab goes through the seven boxes in order, then the button.
+    // Tab goes through the seven boxes in order, the TLS check box, the
+    // update key, then the button.
     w.show();
     QApplication::setActiveWindow(&w);
     w.saisie(0)->setFocus();
@@ -111,6 +113,10 @@ TEST_F(Parametres, LaFenetreEtSesControles)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), w.saisie(i)) << i;
     }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.tlsExige());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.clePublique());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), ok);
     capture(&w, QStringLiteral("CreationLogFTP_vide"));
@@ -256,3 +262,129 @@ TEST_F(Parametres, LeTexteDuFichier)
 }
 
 } // namespace
+
+namespace {
+
+const QString kCle = QStringLiteral("3b6a27bcceb6a42d62a3a8d02a6f0d73653215771de243a63ac048a18b59da29");
+
+} // namespace
+
+// "TLS exigé" and the update key: stored after the seven boxes' keys, read
+// back, and shown again by the window.
+TEST_F(Parametres, TLSExigeEtCleDesMisesAJour)
+{
+    ui.pilote(QStringLiteral("CréationLogFTP"), [&](QDialog* f) {
+        tape(enfant<QLineEdit>(f, QStringLiteral("Saisie(2)")), QStringLiteral("h"));
+        auto* tls = enfant<QCheckBox>(f, QStringLiteral("Coche_TLSExige"));
+        ASSERT_NE(tls, nullptr);
+        EXPECT_FALSE(tls->isChecked());
+        QTest::mouseClick(tls, Qt::LeftButton);
+        auto* cle = enfant<QLineEdit>(f, QStringLiteral("Saisie_ClePubliqueMaj"));
+        ASSERT_NE(cle, nullptr);
+        EXPECT_FALSE(cle->isReadOnly());
+        tape(cle, kCle);
+        QTest::mouseClick(enfant<QPushButton>(f, QStringLiteral("Btn_Quitter")), Qt::LeftButton);
+    });
+    {
+        CreationLogFTP w(d.ctx());
+        ui.ouvreModal(&w);
+    }
+    EXPECT_EQ(clair(), QStringLiteral("[HOTE]h\r\n[TLS_EXIGE]1\r\n[CLE_PUBLIQUE_MAJ]") + kCle + QStringLiteral("\r\n"));
+    ParametresFTP p;
+    ASSERT_TRUE(LitParametresFTP(d.ctx(), p));
+    EXPECT_TRUE(p.tlsExige);
+    EXPECT_EQ(p.clePubliqueMaj, kCle);
+    // Reopened: both shown; unticked and emptied, both keys go.
+    ui.pilote(QStringLiteral("CréationLogFTP"), [&](QDialog* f) {
+        auto* tls = enfant<QCheckBox>(f, QStringLiteral("Coche_TLSExige"));
+        auto* cle = enfant<QLineEdit>(f, QStringLiteral("Saisie_ClePubliqueMaj"));
+        EXPECT_TRUE(tls->isChecked());
+        EXPECT_EQ(cle->text(), kCle);
+        QTest::mouseClick(tls, Qt::LeftButton);
+        cle->selectAll();
+        QTest::keyClick(cle, Qt::Key_Delete);
+        QTest::mouseClick(enfant<QPushButton>(f, QStringLiteral("Btn_Quitter")), Qt::LeftButton);
+    });
+    {
+        CreationLogFTP w(d.ctx());
+        ui.ouvreModal(&w);
+    }
+    EXPECT_EQ(clair(), QStringLiteral("[HOTE]h\r\n"));
+}
+
+// The key is 64 hexadecimal digits or nothing: other characters are not
+// taken as they are typed, and a key too short is refused with a message,
+// the window staying open and the file unchanged.
+TEST_F(Parametres, UneCleIncompleteOuFausseEstRefusee)
+{
+    struct Cas {
+        QString tape;
+        QString garde;   // what the box holds after typing
+        bool accepte;
+    };
+    const Cas cas[] = {
+        {kCle.chopped(1), kCle.chopped(1), false},
+        {QStringLiteral("xyz-") + kCle, kCle, true},
+        {kCle.toUpper(), kCle.toUpper(), true},
+        {QStringLiteral("12 34"), QStringLiteral("1234"), false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.tape.toStdString());
+        QFile::remove(fichier());
+        if (!c.accepte)
+            ui.attendMessage(kLegende,
+                             QStringLiteral("La clé des mises à jour doit compter exactement 64 chiffres hexadécimaux "
+                                            "(0-9, a-f) ; elle en compte ")
+                                 + QString::number(c.garde.size())
+                                 + QStringLiteral(".\nCollez la clé complète fournie par l'éditeur, ou videz le champ."),
+                             Icone::Avertissement, Boutons::Ok, Reponse::Ok);
+        QString tenu;
+        bool resteOuverte = false;
+        ui.pilote(QStringLiteral("CréationLogFTP"), [&](QDialog* f) {
+            auto* cle = enfant<QLineEdit>(f, QStringLiteral("Saisie_ClePubliqueMaj"));
+            tape(cle, c.tape);
+            tenu = cle->text();
+            QTest::mouseClick(enfant<QPushButton>(f, QStringLiteral("Btn_Quitter")), Qt::LeftButton);
+            resteOuverte = f->result() != QDialog::Accepted;
+            if (resteOuverte)
+                f->reject();
+        });
+        CreationLogFTP w(d.ctx());
+        ui.ouvreModal(&w);
+        EXPECT_EQ(tenu, c.garde);
+        EXPECT_EQ(resteOuverte, !c.accepte);
+        EXPECT_EQ(QFileInfo::exists(fichier()), c.accepte);
+        if (c.accepte) {
+            EXPECT_EQ(clair(), QStringLiteral("[CLE_PUBLIQUE_MAJ]") + c.garde + QStringLiteral("\r\n"));
+        }
+    }
+}
+
+// The installation's key (configuration.txt) is shown read-only with its
+// note; saving keeps whatever key rw_ftp.dat held.
+TEST_F(Parametres, LaCleDeLInstallationSAfficheSansSeModifier)
+{
+    ParametresFTP p;
+    p.hote = QStringLiteral("h");
+    p.clePubliqueMaj = QString(64, QLatin1Char('a'));
+    ASSERT_TRUE(EcritParametresFTP(d.ctx(), p));
+    d.ctx().config.clePubliqueMaj = kCle;
+    ui.pilote(QStringLiteral("CréationLogFTP"), [&](QDialog* f) {
+        auto* cle = enfant<QLineEdit>(f, QStringLiteral("Saisie_ClePubliqueMaj"));
+        EXPECT_EQ(cle->text(), kCle);
+        EXPECT_TRUE(cle->isReadOnly());
+        auto* note = enfant<QLabel>(f, QStringLiteral("Etiq_NoteCle"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_FALSE(note->isHidden());
+        EXPECT_EQ(note->text(), QStringLiteral("Cette clé est fixée par l'installation (ressources/configuration.txt) "
+                                               "et ne se modifie pas ici."));
+        // Within a 1024 x 600 screen, frame included.
+        EXPECT_LE(f->sizeHint().width(), 1000);
+        EXPECT_LE(f->sizeHint().height(), 560);
+        capture(f, QStringLiteral("CreationLogFTP_cle_installation"));
+        QTest::mouseClick(enfant<QPushButton>(f, QStringLiteral("Btn_Quitter")), Qt::LeftButton);
+    });
+    CreationLogFTP w(d.ctx());
+    ui.ouvreModal(&w);
+    EXPECT_EQ(clair(), QStringLiteral("[HOTE]h\r\n[CLE_PUBLIQUE_MAJ]") + QString(64, QLatin1Char('a')) + QStringLiteral("\r\n"));
+}

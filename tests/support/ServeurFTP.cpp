@@ -35,7 +35,13 @@ ServeurFTP::ServeurFTP(const Options& o)
         if (!o.reponseCoupe.isEmpty())
             args << QStringLiteral("--reponse-coupe") << o.reponseCoupe;
         break;
+    case Mode::Lent:
+        args << QStringLiteral("--mode") << QStringLiteral("lent") << QStringLiteral("--debit")
+             << QString::number(o.debit);
+        break;
     }
+    if (o.port > 0)
+        args << QStringLiteral("--port") << QString::number(o.port);
     args << QStringLiteral("--racine") << QDir(o.racine).absolutePath() << QStringLiteral("--utilisateur")
          << o.utilisateur << QStringLiteral("--mot-passe") << o.motPasse << QStringLiteral("--encodage")
          << o.encodage;

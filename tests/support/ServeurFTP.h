@@ -20,6 +20,7 @@ public:
         Salue,    // accepts connections, greets, then never answers anything
         Coupe,    // a download stops after `coupeApres` bytes; the server still says it completed
         Bloque,   // a download stops sending after `coupeApres` bytes, its data connection left open
+        Lent,     // every data connection moves at most `debit` bytes a second, both ways
     };
     struct Options {
         Mode mode = Mode::Normal;
@@ -31,6 +32,8 @@ public:
         bool sansMLSD = false;                           // a server without MLSD (LIST only)
         QString encodage = QStringLiteral("utf8");       // command channel ("cp1252": Windows-1252 passwords)
         bool tls = false;                                // offers AUTH TLS (self-signed certificate)
+        int debit = 100;                                 // Lent: bytes a second
+        int port = 0;                                    // 0: a free port; else that port (one just freed)
     };
 
     explicit ServeurFTP(const Options& options);

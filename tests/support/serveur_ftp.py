@@ -14,7 +14,12 @@ Modes:
           "226 Transfer complete." (or --reponse-coupe), like a server that
           lies about an interrupted transfer;
   bloque  as normal, but a download stops sending after --octets bytes and
-          keeps its data connection open (a stalled transfer).
+          keeps its data connection open (a stalled transfer);
+  lent    as normal, but every data connection moves at most --debit bytes
+          a second, both ways (a trickling server).
+
+--port makes the server listen on that port of 127.0.0.1 (0: a free one),
+so that a test can put another server in the place of one it stopped.
 """
 
 import argparse
@@ -49,10 +54,10 @@ def annonce(*lignes):
     sys.stdout.flush()
 
 
-def mode_muet(salut):
+def mode_muet(salut, port):
     s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    s.bind(("127.0.0.1", 0))
+    s.bind(("127.0.0.1", port))
     s.listen(16)
     annonce("PORT %d" % s.getsockname()[1])
     gardees = []
@@ -185,18 +190,29 @@ def mode_ftp(args):
 
         Gestion.dtp_handler = DonneesCoupees
 
-    serveur = FTPServer(("127.0.0.1", 0), Gestion)
+    if args.mode == "lent":
+        from pyftpdlib.handlers import ThrottledDTPHandler
+
+        class DonneesLentes(ThrottledDTPHandler):
+            read_limit = args.debit
+            write_limit = args.debit
+
+        Gestion.dtp_handler = DonneesLentes
+
+    serveur = FTPServer(("127.0.0.1", args.port), Gestion)
     annonce("PORT %d" % serveur.address[1], *lignes)
     serveur.serve_forever(timeout=0.2)
 
 
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("--mode", choices=["normal", "muet", "salue", "coupe", "bloque"], default="normal")
+    p.add_argument("--mode", choices=["normal", "muet", "salue", "coupe", "bloque", "lent"], default="normal")
     p.add_argument("--racine", default=".")
     p.add_argument("--utilisateur", default="depot")
     p.add_argument("--mot-passe", default="")
     p.add_argument("--octets", type=int, default=1000)
+    p.add_argument("--debit", type=int, default=100)
+    p.add_argument("--port", type=int, default=0)
     p.add_argument("--reponse-coupe", default="226 Transfer complete.")
     p.add_argument("--encodage", default="utf8")
     p.add_argument("--sans-mlsd", action="store_true")
@@ -207,7 +223,7 @@ def main():
     args = p.parse_args()
     surveille(args.duree_max)
     if args.mode in ("muet", "salue"):
-        mode_muet(args.mode == "salue")
+        mode_muet(args.mode == "salue", args.port)
     else:
         mode_ftp(args)
 

@@ -1,12 +1,13 @@
 // Installation of the archives of MAJ/: the installed list, the archive
-// checks (damaged, not a ZIP, without a script), the signatures, the end of
-// the program on a script that cannot be loaded, and the index rebuild.
+// checks (damaged, not a ZIP, without a script), the signed catalogue, the
+// end of the program on a script that cannot be loaded, and the index
+// rebuild. Every archive here is listed in a catalogue signed by the
+// publisher's tool, as on a real server.
 #include "ChargeurScript.h"
 #include "IndexQuestionnaires.h"
 #include "InteractionTest.h"
 #include "OutilsMAJ.h"
 #include "ScriptInstallation.h"
-#include "Signature.h"
 
 #include <QProcess>
 #include <sodium.h>
@@ -39,6 +40,7 @@ QStringList liste(DossierMAJ& m, const QString& nom)
 
 class Installer : public ::testing::Test {
 protected:
+    void SetUp() override { m.editeur(); }
     InteractionTest ui;
     DossierMAJ m;
 };
@@ -47,6 +49,7 @@ TEST_F(Installer, SeuleLaNouvelleArchiveEstInstallee)
 {
     m.archive("E-0001.zip", {{"un.txt", "un"}}, {ligneFichier("un.txt", "", jours(10))});
     m.archive("E-0002.zip", {{"deux.txt", "deux"}}, {ligneEntete("13/03/2026", "1", ""), ligneFichier("deux.txt", "", jours(10))});
+    m.signe({"E-0001.zip", "E-0002.zip"});
     m.d.ecrit("MAJ/MAJ_Installees.dat", "E-0001.zip\r\n");
     QStringList etats;
     EXPECT_EQ(installe(m, &etats), Installation::Issue::Installee);
@@ -77,18 +80,20 @@ TEST_F(Installer, SansArchiveRienNEstDit)
 TEST_F(Installer, ArchiveSansScriptMarqueeInstallee)
 {
     m.archive("E-0003.zip", {{"seul.txt", "x"}}, {}, false);
+    m.signe({"E-0003.zip"});
     EXPECT_EQ(installe(m), Installation::Issue::Installee);
     EXPECT_FALSE(m.d.existe("seul.txt"));
     EXPECT_EQ(liste(m, NOM_INSTALLEES), QStringList{"E-0003.zip"});
     EXPECT_TRUE(m.historique().isEmpty());
 }
 
-// A damaged archive, or a file that is not a ZIP, is not installed, is said
-// in the history, and leaves MAJ/ and the received list so that the next
-// download fetches it again; the sound archive beside it is installed.
+// A damaged archive that the publisher signed as it was (a CRC that does
+// not match), and archives changed after they were signed (not a ZIP, cut
+// short), are not installed, are said in the history, and leave MAJ/ and
+// the received list; the sound archive beside them is installed.
 TEST_F(Installer, ArchiveEndommageeOuPasZipNonInstallee)
 {
-    m.d.ecritOctets("MAJ/E-0004.zip", "ceci n'est pas une archive");
+    m.archive("E-0004.zip", {{"h.txt", "h"}}, {ligneFichier("h.txt", "", jours(10))});
     // Stored (not deflated) so that one byte of the data can be changed: the
     // CRC check catches it.
     const QString src = m.racine() + "src/";
@@ -105,23 +110,35 @@ TEST_F(Installer, ArchiveEndommageeOuPasZipNonInstallee)
     ASSERT_GT(p, 0);
     octets[p + 50] = 'b';
     m.d.ecritOctets("MAJ/E-0005.zip", octets);
-    // A truncated archive.
     m.archive("E-0006.zip", {{"g.txt", QByteArray(5000, 'g')}}, {ligneFichier("g.txt", "", jours(10))});
-    m.d.ecritOctets("MAJ/E-0006.zip", litTout(m.maj() + "E-0006.zip").left(200));
     m.archive("E-0007.zip", {{"bon.txt", "bon"}}, {ligneFichier("bon.txt", "", jours(10))});
+    m.signe({"E-0004.zip", "E-0005.zip", "E-0006.zip", "E-0007.zip"});
+    // After the signature: not a ZIP any more, and cut short.
+    m.d.ecritOctets("MAJ/E-0004.zip", "ceci n'est pas une archive");
+    m.d.ecritOctets("MAJ/E-0006.zip", litTout(m.maj() + "E-0006.zip").left(200));
     m.d.ecrit("MAJ/MAJ_Telechargees.dat", "E-0004.zip\r\nE-0005.zip\r\nE-0006.zip\r\nE-0007.zip\r\n");
 
     EXPECT_EQ(installe(m), Installation::Issue::Installee);
+    EXPECT_FALSE(m.d.existe("h.txt"));
     EXPECT_FALSE(m.d.existe("f.txt"));
     EXPECT_FALSE(m.d.existe("g.txt"));
-    EXPECT_EQ(m.d.lit("bon.txt"), "bon");
     const QStringList h = m.historique();
-    EXPECT_EQ(h.mid(0, 3), (QStringList{Installation::ligneEndommagee("E-0004.zip"),
+    EXPECT_EQ(h.mid(0, 4), (QStringList{Installation::ligneNonConforme("E-0004.zip"),
                                          Installation::ligneEndommagee("E-0005.zip"),
-                                         Installation::ligneEndommagee("E-0006.zip")}));
-    EXPECT_EQ(liste(m, NOM_INSTALLEES), QStringList{"E-0007.zip"});
+                                         Installation::ligneNonConforme("E-0006.zip"),
+                                         Installation::ligneEnAttente("E-0007.zip", "E-0004.zip")}));
+    // The updates follow their sequence numbers: the sound one waits for
+    // the ones before it, which the publisher must withdraw or mend.
+    EXPECT_FALSE(m.d.existe("bon.txt"));
+    EXPECT_EQ(liste(m, NOM_INSTALLEES), QStringList{});
     EXPECT_EQ(liste(m, NOM_TELECHARGEES), QStringList{"E-0007.zip"});
     EXPECT_EQ(listeFichiers(m.maj(), "*.zip"), QStringList{"E-0007.zip"});
+
+    // Withdrawn by the next catalogue: the sound one is installed.
+    m.signe({"E-0007.zip"});
+    EXPECT_EQ(installe(m), Installation::Issue::Installee);
+    EXPECT_EQ(m.d.lit("bon.txt"), "bon");
+    EXPECT_EQ(liste(m, NOM_INSTALLEES), QStringList{"E-0007.zip"});
 }
 
 // A script that the loader cannot take ends the program between two
@@ -142,6 +159,7 @@ TEST_F(Installer, ScriptTropLongArreteLeProgramme)
     }
     CompresseDossier(src, m.maj() + "E-0012.zip");
     QDir(src).removeRecursively();
+    m.signe({"E-0010.zip", "E-0011.zip", "E-0012.zip"});
     ui.attendMessage("Arrêt du programme",
                      "Le fichier " + m.tampon() + NOM_SCRIPT
                          + " est trop long pour être chargé dans une chaîne de script. Erreur sur Fn_ChargeScript",
@@ -158,6 +176,7 @@ TEST_F(Installer, ScriptTropLongArreteLeProgramme)
 TEST_F(Installer, ListeDesInstalleesImpossibleAEcrire)
 {
     m.archive("E-0020.zip", {{"a.txt", "a"}}, {ligneFichier("a.txt", "", jours(10))});
+    m.signe({"E-0020.zip"});
     QDir().mkpath(m.maj() + NOM_INSTALLEES);
     ui.attendMessage(TITRE_MAJ,
                      "Une erreur est survenue lors de l'installation :75 Erreur d'accès Chemin/Fichier\n"
@@ -173,6 +192,7 @@ TEST_F(Installer, ListeDesInstalleesImpossibleAEcrire)
 TEST_F(Installer, ListeDesInstalleesEndommagee)
 {
     m.archive("E-0021.zip", {{"a.txt", "a"}}, {ligneFichier("a.txt", "", jours(10))});
+    m.signe({"E-0021.zip"});
     m.d.ecritOctets("MAJ/MAJ_Installees.dat", QByteArray("\x00\xff\x01garbage\rE-0021.zi", 19));
     EXPECT_EQ(installe(m), Installation::Issue::Installee);
     EXPECT_EQ(m.d.lit("a.txt"), "a");
@@ -187,6 +207,7 @@ TEST_F(Installer, IndexReconstruitTrieParTitre)
     m.questionnaire("OKA6_0003.ZIP", "moby Dick");
     m.d.ecrit("exercices/index.txt", "[otitre]Périmé|[fichier]oka6_9999.zip\r\n");
     m.archive("E-0030.zip", {}, {ligneEntete("1", "0", "")});
+    m.signe({"E-0030.zip"});
     QList<int> pas;
     Installation inst(m.ctx(), horlogeTest());
     Installation::Vue vue;
@@ -206,6 +227,7 @@ TEST_F(Installer, TamponVideEntreDeuxArchives)
 {
     m.archive("E-0040.zip", {{"sous/a.txt", "a"}, {"b.txt", "b"}}, {});
     m.archive("E-0041.zip", {}, {ligneFichier("sous\\a.txt", "", jours(10)), ligneFichier("b.txt", "", jours(10))});
+    m.signe({"E-0040.zip", "E-0041.zip"});
     ccZip z;
     z.Init(m.maj() + "E-0040.zip");
     ASSERT_TRUE(z.Col().contains("sous/a.txt"));
@@ -213,95 +235,6 @@ TEST_F(Installer, TamponVideEntreDeuxArchives)
     EXPECT_FALSE(m.d.existe("a.txt"));
     EXPECT_FALSE(m.d.existe("sous/a.txt"));
     EXPECT_FALSE(m.d.existe("b.txt"));
-}
-
-// --- Signatures ------------------------------------------------------------
-
-class Signatures : public Installer {
-protected:
-    void SetUp() override
-    {
-        ASSERT_GE(sodium_init(), 0);
-        crypto_sign_keypair(pk_, sk_);
-        m.ctx().config.clePubliqueMaj = QByteArray(reinterpret_cast<char*>(pk_), sizeof pk_).toHex();
-    }
-    void signe(const QString& archive, bool fausse = false)
-    {
-        QByteArray donnees = litTout(archive);
-        if (fausse)
-            donnees += 'x';
-        unsigned char sig[crypto_sign_BYTES];
-        crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(donnees.constData()),
-                             donnees.size(), sk_);
-        m.d.ecritOctets(archive + ".sig", QByteArray(reinterpret_cast<char*>(sig), sizeof sig));
-    }
-    unsigned char pk_[crypto_sign_PUBLICKEYBYTES];
-    unsigned char sk_[crypto_sign_SECRETKEYBYTES];
-};
-
-TEST_F(Signatures, ValideInvalideAbsente)
-{
-    signe(m.archive("E-0050.zip", {{"a.txt", "a"}}, {ligneFichier("a.txt", "", jours(10))}));
-    signe(m.archive("E-0051.zip", {{"b.txt", "b"}}, {ligneFichier("b.txt", "", jours(10))}), true);
-    m.archive("E-0052.zip", {{"c.txt", "c"}}, {ligneFichier("c.txt", "", jours(10))});
-    m.d.ecritOctets("MAJ/E-0053.zip.sig", "court");
-    m.archive("E-0053.zip", {{"d.txt", "d"}}, {ligneFichier("d.txt", "", jours(10))});
-    m.d.ecrit("MAJ/MAJ_Telechargees.dat", "E-0050.zip\r\nE-0051.zip\r\nE-0052.zip\r\nE-0053.zip\r\n");
-
-    EXPECT_EQ(installe(m), Installation::Issue::Installee);
-    EXPECT_EQ(m.d.lit("a.txt"), "a");
-    EXPECT_FALSE(m.d.existe("b.txt"));
-    EXPECT_FALSE(m.d.existe("c.txt"));
-    EXPECT_FALSE(m.d.existe("d.txt"));
-    const QStringList h = m.historique();
-    EXPECT_TRUE(h.contains(Installation::ligneSignatureInvalide("E-0051.zip")));
-    EXPECT_TRUE(h.contains(Installation::ligneSignatureAbsente("E-0052.zip")));
-    EXPECT_TRUE(h.contains(Installation::ligneSignatureInvalide("E-0053.zip")));
-    EXPECT_EQ(liste(m, NOM_INSTALLEES), QStringList{"E-0050.zip"});
-    EXPECT_EQ(liste(m, NOM_TELECHARGEES), QStringList{"E-0050.zip"});
-    EXPECT_EQ(listeFichiers(m.maj(), "E-*"), (QStringList{"E-0050.zip", "E-0050.zip.sig"}));
-}
-
-TEST_F(Signatures, SansCleConfigureeTout_EstInstalle)
-{
-    m.ctx().config.clePubliqueMaj.clear();
-    m.archive("E-0060.zip", {{"a.txt", "a"}}, {ligneFichier("a.txt", "", jours(10))});
-    EXPECT_EQ(installe(m), Installation::Issue::Installee);
-    EXPECT_EQ(m.d.lit("a.txt"), "a");
-}
-
-TEST_F(Signatures, CleMalFormeeRefuseTout)
-{
-    signe(m.archive("E-0061.zip", {{"a.txt", "a"}}, {ligneFichier("a.txt", "", jours(10))}));
-    m.ctx().config.clePubliqueMaj = "1234";
-    EXPECT_EQ(installe(m), Installation::Issue::Installee);
-    EXPECT_FALSE(m.d.existe("a.txt"));
-    EXPECT_TRUE(m.historique().contains(Installation::ligneSignatureInvalide("E-0061.zip")));
-}
-
-TEST_F(Signatures, OutilDesEditeurs)
-{
-    // The publishers' tool makes the key pair and the signature that the
-    // updater accepts.
-    const QString cle = m.racine() + "editeur.cle";
-    QProcess p;
-    p.start(SIGNE_MAJ, {"cle", cle});
-    ASSERT_TRUE(p.waitForFinished(20000));
-    ASSERT_EQ(p.exitCode(), 0);
-    const QString sortie = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    ASSERT_TRUE(sortie.startsWith("[CLE_PUBLIQUE_MAJ]"));
-    EXPECT_EQ(QFileInfo(cle).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
-    m.ctx().config.clePubliqueMaj = sortie.mid(18);
-    const QString archive = m.archive("E-0070.zip", {{"a.txt", "a"}}, {ligneFichier("a.txt", "", jours(10))});
-    p.start(SIGNE_MAJ, {"signe", cle, archive});
-    ASSERT_TRUE(p.waitForFinished(20000));
-    ASSERT_EQ(p.exitCode(), 0);
-    EXPECT_EQ(verifieSignature(m.ctx().config.clePubliqueMaj, archive), EtatSignature::Valide);
-    p.start(SIGNE_MAJ, {"verifie", m.ctx().config.clePubliqueMaj, archive});
-    ASSERT_TRUE(p.waitForFinished(20000));
-    EXPECT_EQ(p.exitCode(), 0);
-    EXPECT_EQ(installe(m), Installation::Issue::Installee);
-    EXPECT_EQ(m.d.lit("a.txt"), "a");
 }
 
 } // namespace

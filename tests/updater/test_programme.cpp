@@ -11,6 +11,7 @@
 #include "OutilsMAJ.h"
 #include "ParametresFTP.h"
 #include "ScriptInstallation.h"
+#include "Verrou.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -39,8 +40,9 @@ QString nomDehors(DossierMAJ& m)
 }
 
 // The server's update folder: E-0000.zip (already received), E-0001.zip and
-// E-0002.zip (new), F-0003.zip (another prefix). Archives built with the
-// program's ZIP layer.
+// E-0002.zip (new), F-0003.zip (another prefix, not in the catalogue), and
+// the catalogue of the three first signed by the publisher's tool. Archives
+// built with the program's ZIP layer.
 void remplitServeur(DossierMAJ& m, CoteServeur& cote)
 {
     m.questionnaire("oka6_0009.zip", "Zorro");
@@ -70,6 +72,13 @@ void remplitServeur(DossierMAJ& m, CoteServeur& cote)
         cote.ecrit("maj/" + n, litTout(m.maj() + n));
         QFile::remove(m.maj() + n);
     }
+    // The publisher's catalogue of the three E- archives, and its key in the
+    // installation's settings.
+    QStringList chemins;
+    for (const QString& n : QStringList{"E-0000.zip", "E-0001.zip", "E-0002.zip"})
+        chemins << cote.racine() + "maj/" + n;
+    ASSERT_EQ(m.editeur().signe(chemins), 0) << m.editeur().sortie().toStdString();
+    m.cleDansConfiguration();
     m.d.ecrit("MAJ/MAJ_Telechargees.dat", "E-0000.zip\r\n");
 
     // The application before the update.
@@ -134,7 +143,7 @@ protected:
 
     void SetUp() override
     {
-        remplitServeur(m, cote);
+        ASSERT_NO_FATAL_FAILURE(remplitServeur(m, cote));
         ASSERT_TRUE(cote.demarre().pret());
         parametres(m, *cote.serveur);
         // A file beside the application folder that a script names.
@@ -415,6 +424,7 @@ TEST(Depart, ScriptTropLongTermineLeProgramme)
             f.write(bloc);
     }
     CompresseDossier(src, m.maj() + "E-0001.zip");
+    m.signe({"E-0001.zip"});
     ui.pilote("WebImport", [](QDialog* f) { f->reject(); });
     ui.attendMessage("Arrêt du programme",
                      "Le fichier " + m.tampon() + NOM_SCRIPT
@@ -428,6 +438,182 @@ TEST(Depart, ScriptTropLongTermineLeProgramme)
     EXPECT_FALSE(fenetre.isVisible());
     EXPECT_FALSE(m.d.existe("MAJ/MAJ_Installees.dat"));
     EXPECT_TRUE(m.d.lit("MAJ/LOG_Historique_2026.txt").endsWith(";\r\n-------------------------\r\n"));
+}
+
+} // namespace
+
+namespace {
+
+// A copy cut before its rename, as an earlier way of copying named it
+// beside the program, is swept at start once it is older than a minute;
+// nothing else that merely looks like one is touched.
+TEST(Depart, BalaieLesCopiesInterrompuesDUnProgramme)
+{
+    InteractionTest ui;
+    DossierMAJ m;
+    const QString a = m.racine();
+    for (const QString& f : QStringList{"OKA2012", "OKA2012.aB3xZ9", "OKA2012.Zz9911", "orphelin.Ab12Cd",
+                                        "notes.txt", "notes.txt.sauvegarde"})
+        m.d.ecrit(f, "x");
+    for (const QString& f : QStringList{"OKA2012.aB3xZ9", "orphelin.Ab12Cd", "notes.txt.sauvegarde"})
+        dateFichier(a + f, QDateTime::currentDateTime().addSecs(-3600));
+    Depart_MAJ fenetre(m.ctx(), nullptr, horlogeTest());
+    EXPECT_TRUE(fenetre.demarre());
+    EXPECT_FALSE(m.d.existe("OKA2012.aB3xZ9"));
+    for (const QString& f :
+         QStringList{"OKA2012", "OKA2012.Zz9911", "orphelin.Ab12Cd", "notes.txt", "notes.txt.sauvegarde"})
+        EXPECT_TRUE(m.d.existe(f)) << f.toStdString();
+}
+
+// A program replaced by an update keeps its rights (it stays executable),
+// and the copy leaves no file beside it.
+TEST(Depart, UnProgrammeRemplaceResteExecutable)
+{
+    InteractionTest ui;
+    DossierMAJ m;
+    m.d.ecrit("OKA2012", "#!/bin/sh\nexit 1\n");
+    QFile::setPermissions(m.racine() + "OKA2012", QFile::permissions(m.racine() + "OKA2012")
+                                                      | QFileDevice::ExeOwner | QFileDevice::ExeGroup);
+    dateFichier(m.racine() + "OKA2012", QDateTime(QDate(2026, 1, 1), QTime(8, 0)));
+    const QFileDevice::Permissions avant = QFile::permissions(m.racine() + "OKA2012");
+    m.d.ecrit("MAJ/Tampon/OKA2012", "#!/bin/sh\nexit 0\n");
+    Journal h(m.maj(), PREFIXE_HISTORIQUE, horlogeTest());
+    ExecuteurScript e(m.racine(), m.tampon(), h, "support@exemple.fr");
+    e.executeLigne(ligneFichier("OKA2012", "", JoursDepuis1899(QDateTime(QDate(2026, 3, 1), QTime(8, 0)))));
+    EXPECT_EQ(m.d.lit("OKA2012"), "#!/bin/sh\nexit 0\n");
+    EXPECT_EQ(QFile::permissions(m.racine() + "OKA2012"), avant);
+    EXPECT_TRUE(QFile::permissions(m.racine() + "OKA2012") & QFileDevice::ExeOwner);
+    EXPECT_EQ(QFileInfo(m.racine() + "OKA2012").lastModified(), QDateTime(QDate(2026, 3, 1), QTime(8, 0)));
+    EXPECT_EQ(QDir(m.racine()).entryList({"OKA2012*"}, QDir::Files | QDir::Hidden), QStringList{"OKA2012"});
+    EXPECT_TRUE(m.historique().contains("> Copie réussie de : " + m.racine() + "OKA2012"));
+}
+
+} // namespace
+
+namespace {
+
+// Two real updaters started at once on one application folder (two
+// workstations of a network, or a double click): one runs the update, the
+// other says that an update is already running and does nothing; every
+// file of the update is installed at the end, and a run after them finds
+// nothing new.
+TEST(DeuxActualiseurs, UnSeulTravailleEtToutEstInstalle)
+{
+    InteractionTest ui;
+    DossierMAJ m;
+    CoteServeur cote;
+    QMap<QString, QByteArray> fichiers;
+    QStringList script{ligneEntete("10/03/2026", "60", "Soixante fichiers")};
+    for (int i = 0; i < 60; ++i) {
+        const QString nom = QString("f%1.txt").arg(i, 2, 10, QChar('0'));
+        fichiers.insert(nom, QByteArray::number(i));
+        script << ligneFichier(nom, "donnees\\", JoursDepuis1899(kDateMAJ));
+    }
+    fichiers.insert("bruit.bin", octetsAuHasard(150000, 7));   // a download of a few seconds
+    const QString archive = m.archive("E-0001.zip", fichiers, script);
+    cote.ecrit("maj/E-0001.zip", litTout(archive));
+    QFile::remove(archive);
+    ASSERT_EQ(m.editeur().signe({cote.racine() + "maj/E-0001.zip"}), 0) << m.editeur().sortie().toStdString();
+    ASSERT_NO_FATAL_FAILURE(m.cleDansConfiguration());
+    ServeurFTP::Options o;
+    o.mode = ServeurFTP::Mode::Lent;
+    o.debit = 50000;
+    ASSERT_TRUE(cote.demarre(o).pret());
+    parametres(m, *cote.serveur);
+    installeProgramme(m, "Actualiseur");
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("OKA6_ACTUALISEUR_AUTO", "1");
+    QProcess a, b;
+    for (QProcess* p : {&a, &b}) {
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(QDir::tempPath());
+    }
+    a.start(m.racine() + "Actualiseur", {});
+    b.start(m.racine() + "Actualiseur", {});
+    ASSERT_TRUE(a.waitForFinished(90000));
+    ASSERT_TRUE(b.waitForFinished(90000));
+    EXPECT_EQ(a.exitCode(), 0);
+    EXPECT_EQ(b.exitCode(), 0);
+
+    const QString hist = m.d.lit("MAJ/MAJ_Historique_" + QString::number(QDate::currentDate().year()) + ".txt");
+    EXPECT_EQ(hist.count("> Mise à jour non lancée, une autre est déjà en cours ("), 1) << hist.toStdString();
+    EXPECT_EQ(hist.count("Mise à jour du 10/03/2026 installée le "), 1) << hist.toStdString();
+    for (int i = 0; i < 60; ++i)
+        EXPECT_EQ(m.d.lit(QString("donnees/f%1.txt").arg(i, 2, 10, QChar('0'))), QString::number(i)) << i;
+    EXPECT_EQ(m.d.lit("MAJ/MAJ_Installees.dat"), "E-0001.zip\r\n");
+    EXPECT_FALSE(m.d.existe("MAJ/" + NOM_VERROU));
+
+    // A third run, alone: nothing new, nothing installed twice.
+    QProcess c;
+    ASSERT_NO_FATAL_FAILURE(lanceSansSurveillance(c, m.racine() + "Actualiseur"));
+    EXPECT_EQ(m.d.lit("MAJ/MAJ_Historique_" + QString::number(QDate::currentDate().year()) + ".txt")
+                  .count("Mise à jour du 10/03/2026 installée le "),
+              1);
+}
+
+} // namespace
+
+namespace {
+
+// The real updater killed in the middle of an installation: the next run
+// takes over its lock at once (its process is gone), installs the archive
+// again to its end and rebuilds the index; the archive is listed once.
+TEST(Interruption, UnActualiseurTueEnCoursDInstallationEstTermineParLeSuivant)
+{
+    InteractionTest ui;
+    DossierMAJ m;
+    CoteServeur cote;
+    constexpr int kFichiers = 1200;
+    QMap<QString, QByteArray> fichiers;
+    QStringList script{ligneEntete("10/03/2026", QString::number(kFichiers), "")};
+    for (int i = 0; i < kFichiers; ++i) {
+        const QString nom = QString("f%1.txt").arg(i, 4, 10, QChar('0'));
+        fichiers.insert(nom, QByteArray::number(i));
+        script << ligneFichier(nom, "donnees\\", JoursDepuis1899(kDateMAJ));
+    }
+    m.questionnaire("oka6_0001.zip", "Alice");
+    const QString archive = m.archive("E-0001.zip", fichiers, script);
+    cote.ecrit("maj/E-0001.zip", litTout(archive));
+    QFile::remove(archive);
+    ASSERT_EQ(m.editeur().signe({cote.racine() + "maj/E-0001.zip"}), 0) << m.editeur().sortie().toStdString();
+    ASSERT_NO_FATAL_FAILURE(m.cleDansConfiguration());
+    ASSERT_TRUE(cote.demarre().pret());
+    parametres(m, *cote.serveur);
+    installeProgramme(m, "Actualiseur");
+    const QString annee = QString::number(QDate::currentDate().year());
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("OKA6_ACTUALISEUR_AUTO", "1");
+    p.setProcessEnvironment(env);
+    p.start(m.racine() + "Actualiseur", {});
+    ASSERT_TRUE(p.waitForStarted());
+    QElapsedTimer t;
+    t.start();
+    while (m.d.lit("MAJ/MAJ_Historique_" + annee + ".txt").count("> Copie sans remplacement réussie") < 150
+           && p.state() == QProcess::Running && t.elapsed() < 60000)
+        QThread::msleep(10);
+    ASSERT_EQ(p.state(), QProcess::Running) << "fini avant d'être interrompu";
+    p.kill();
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_TRUE(m.d.existe("MAJ/" + NOM_VERROU));
+    EXPECT_FALSE(m.d.lit("MAJ/MAJ_Installees.dat").contains("E-0001.zip"));
+    EXPECT_LT(QDir(m.racine() + "donnees").entryList(QDir::Files).size(), kFichiers);
+
+    QProcess suite;
+    ASSERT_NO_FATAL_FAILURE(lanceSansSurveillance(suite, m.racine() + "Actualiseur"));
+    EXPECT_EQ(suite.exitCode(), 0);
+    const QStringList installes = QDir(m.racine() + "donnees").entryList(QDir::Files);
+    EXPECT_EQ(installes.size(), kFichiers);
+    EXPECT_EQ(m.d.lit("donnees/f1199.txt"), "1199");
+    EXPECT_EQ(m.d.lit("MAJ/MAJ_Installees.dat"), "E-0001.zip\r\n");
+    EXPECT_FALSE(m.d.existe("MAJ/" + NOM_VERROU));
+    EXPECT_FALSE(m.d.existe("MAJ/" + NOM_INDEX_A_REFAIRE));
+    EXPECT_TRUE(m.d.lit("exercices/index.txt").startsWith("[otitre]Alice|"));
+    EXPECT_FALSE(m.d.lit("MAJ/MAJ_Historique_" + annee + ".txt").contains("une autre est déjà en cours"));
 }
 
 } // namespace
