@@ -523,3 +523,23 @@ TEST_F(AvecCatalogue, GrandeArchiveListeeInstallee)
 }
 
 } // namespace
+
+namespace {
+
+// An installation that installed its archives before catalogues existed:
+// with every archive of MAJ/ installed, no catalogue is needed to say that
+// there is nothing new.
+TEST_F(AvecCatalogue, ArchivesDejaInstalleesSansCatalogue)
+{
+    m.editeur();
+    m.archive("E-0001.zip", {{"a.txt", "a"}}, {ligneFichier("a.txt", "", jours(10))});
+    m.d.ecrit("MAJ/MAJ_Installees.dat", "E-0001.zip\r\n");
+    Installation inst(m.ctx(), horlogeTest());
+    QStringList etats;
+    EXPECT_EQ(installe(m, &etats, &inst), Installation::Issue::PasDeNouvelle);
+    EXPECT_EQ(etats, QStringList{"Pas de nouvelle mise à jour."});
+    EXPECT_TRUE(inst.refus().isEmpty());
+    EXPECT_TRUE(m.d.existe("MAJ/E-0001.zip"));
+}
+
+} // namespace
