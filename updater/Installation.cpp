@@ -174,9 +174,20 @@ Installation::Issue Installation::installe(const Vue& vue)
     if (archives.isEmpty())
         return finit(vue, indexDu ? Issue::Installee : Issue::RienAFaire, indexDu);
 
+    const QString cheminInstallees = resoutNom(maj, NOM_INSTALLEES);
+    listeMAJEffectuees_ = litListe(cheminInstallees);
     Catalogue catalogue;
     const EtatCatalogue etat = catalogueAccepte(ctx_, cle, historique_.horloge()().date(), catalogue);
     if (etat != EtatCatalogue::Valide) {
+        bool nouvelle = false;
+        for (const QString& a : archives)
+            nouvelle = nouvelle || !listeMAJEffectuees_.contains(a, Qt::CaseSensitive);
+        if (!nouvelle) {
+            // Every archive here is installed: nothing to check them against.
+            if (vue.etat)
+                vue.etat(QStringLiteral("Pas de nouvelle mise à jour."));
+            return finit(vue, Issue::PasDeNouvelle, indexDu);
+        }
         // Kept as they are: a catalogue that verifies may come with the
         // next download.
         refuse(NOM_CATALOGUE, texteEtatCatalogue(etat),
@@ -185,8 +196,6 @@ Installation::Issue Installation::installe(const Vue& vue)
         return finit(vue, Issue::CatalogueRefuse, indexDu);
     }
 
-    const QString cheminInstallees = resoutNom(maj, NOM_INSTALLEES);
-    listeMAJEffectuees_ = litListe(cheminInstallees);
     balaieHorsCatalogue(catalogue, listeMAJEffectuees_);
     const Installees parSequence = litSequences(ctx_);
     QList<ArchiveCatalogue> aFaire;

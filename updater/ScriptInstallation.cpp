@@ -253,7 +253,13 @@ void ExecuteurScript::fichier(const QString& enr)
     const double jours = Val(date);
     if (destination.exists()) {
         const double modif = JoursDepuis1899(destination.lastModified());
-        if (!(modif < jours - 0.0001)) {
+        // A date more than a day ahead of this computer's clock says nothing
+        // of the file's version (a clock set wrong, a date put on purpose):
+        // it would keep every later update of the file out for good.
+        const bool dateFuture = destination.lastModified() > QDateTime::currentDateTime().addDays(1);
+        if (dateFuture)
+            historique_.ligne(QStringLiteral("> Date du fichier postérieure à aujourd'hui, il est remplacé : ") + d);
+        if (!dateFuture && !(modif < jours - 0.0001)) {
             historique_.ligne(QStringLiteral("> Non concerné car le fichier n'est pas plus récent que l'actuel : ") + d);
             return;
         }

@@ -334,8 +334,14 @@ bool Telechargement::execute()
             if (a && a->nom == e.nom)
                 continue;
             log(QStringLiteral("> Fichier du serveur absent du catalogue signé, non téléchargé : ") + e.nom);
-            refus_ << RefusMAJ{e.nom, QStringLiteral("absente du catalogue signé")};
-            succes_ = false;
+            // An archive there that the catalogue does not list (one
+            // withdrawn, or replayed under another name) is a refusal;
+            // another file (the signature of an older way of signing, a
+            // note) is only said.
+            if (e.nom.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive)) {
+                refus_ << RefusMAJ{e.nom, QStringLiteral("absente du catalogue signé")};
+                succes_ = false;
+            }
         }
         for (const ArchiveCatalogue& a : std::as_const(catalogue.archives)) {
             bool present = false;

@@ -523,3 +523,49 @@ TEST_F(AvecCatalogue, GrandeArchiveListeeInstallee)
 }
 
 } // namespace
+
+namespace {
+
+// An installation that installed its archives before catalogues existed:
+// with every archive of MAJ/ installed, no catalogue is needed to say that
+// there is nothing new.
+TEST_F(AvecCatalogue, ArchivesDejaInstalleesSansCatalogue)
+{
+    m.editeur();
+    m.archive("E-0001.zip", {{"a.txt", "a"}}, {ligneFichier("a.txt", "", jours(10))});
+    m.d.ecrit("MAJ/MAJ_Installees.dat", "E-0001.zip\r\n");
+    Installation inst(m.ctx(), horlogeTest());
+    QStringList etats;
+    EXPECT_EQ(installe(m, &etats, &inst), Installation::Issue::PasDeNouvelle);
+    EXPECT_EQ(etats, QStringList{"Pas de nouvelle mise à jour."});
+    EXPECT_TRUE(inst.refus().isEmpty());
+    EXPECT_TRUE(m.d.existe("MAJ/E-0001.zip"));
+}
+
+} // namespace
+
+namespace {
+
+// A file of the application dated far in the future is replaced by a
+// genuine update of it, instead of keeping every later update out.
+TEST_F(AvecCatalogue, FichierDateDansLeFuturRemplace)
+{
+    m.d.ecrit("libelles.txt", "ancien");
+    dateFichier(m.racine() + "libelles.txt", QDateTime(QDate(2099, 1, 1), QTime(0, 0)));
+    m.d.ecrit("garde.txt", "récent");
+    dateFichier(m.racine() + "garde.txt", QDateTime::currentDateTime().addSecs(-60));
+    m.d.ecrit("MAJ/Tampon/libelles.txt", "nouveau");
+    m.d.ecrit("MAJ/Tampon/garde.txt", "plus ancien");
+    Journal h(m.maj(), PREFIXE_HISTORIQUE, horlogeTest());
+    ExecuteurScript e(m.racine(), m.tampon(), h, "support@exemple.fr");
+    e.executeLigne(ligneFichier("libelles.txt", "", jours(10)));
+    e.executeLigne(ligneFichier("garde.txt", "", jours(10)));
+    EXPECT_EQ(m.d.lit("libelles.txt"), "nouveau");
+    EXPECT_EQ(m.d.lit("garde.txt"), "récent");
+    EXPECT_TRUE(m.historique().contains("> Date du fichier postérieure à aujourd'hui, il est remplacé : " + m.racine()
+                                        + "libelles.txt"));
+    EXPECT_TRUE(m.historique().contains("> Non concerné car le fichier n'est pas plus récent que l'actuel : "
+                                        + m.racine() + "garde.txt"));
+}
+
+} // namespace

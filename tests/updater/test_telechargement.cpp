@@ -350,6 +350,33 @@ TEST_F(Telecharge, LeCatalogueNEstPasUneArchive)
               cote.lit("maj/" + NOM_SIGNATURE_CATALOGUE) + cote.lit("maj/" + NOM_CATALOGUE));
 }
 
+// Files of the server's folder that the catalogue does not list: an
+// archive is refused (it may be one withdrawn, offered again), another file
+// (the signature of an older way of signing) is only said; neither is
+// fetched.
+TEST_F(Telecharge, FichiersHorsCatalogue)
+{
+    archive("maj/E-0001.zip", "archive");
+    signe("maj/", {"E-0001.zip"});
+    cote.ecrit("maj/E-0001.zip.sig", QByteArray(64, 's'));
+    ServeurFTP& s = cote.demarre();
+    ASSERT_TRUE(s.pret());
+    parametres(s.hote());
+    QStringList montrees, journal;
+    QList<RefusMAJ> refus;
+    EXPECT_TRUE(execute(montrees, journal, &refus));
+    EXPECT_TRUE(journal.contains("> Fichier du serveur absent du catalogue signé, non téléchargé : E-0001.zip.sig"));
+    EXPECT_TRUE(refus.isEmpty());
+    archive("maj/E-0002.zip", "rejouée");
+    montrees.clear();
+    journal.clear();
+    EXPECT_FALSE(execute(montrees, journal, &refus));
+    EXPECT_TRUE(journal.contains("> Fichier du serveur absent du catalogue signé, non téléchargé : E-0002.zip"));
+    ASSERT_EQ(refus.size(), 1);
+    EXPECT_EQ(refus.first().nom, "E-0002.zip");
+    EXPECT_EQ(fichiersMAJ(), (QStringList{"E-0001.zip", NOM_CATALOGUE_ACCEPTE, "MAJ_Telechargees.dat"}));
+}
+
 // The window: its report, its buttons, its log with the closing dashes.
 TEST_F(Telecharge, FenetreWebImport)
 {
