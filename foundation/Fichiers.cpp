@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -34,6 +35,105 @@
 #endif
 
 namespace oka {
+
+// ---------------------------------------------------------------- errors
+
+namespace {
+thread_local int t_derniereErreur = 0;
+void noteErreur(int e)
+{
+    t_derniereErreur = e;
+}
+} // namespace
+
+int derniereErreurEcriture()
+{
+    return t_derniereErreur;
+}
+
+bool disquePlein(int e)
+{
+    return e == ENOSPC
+#ifdef EDQUOT
+        || e == EDQUOT
+#endif
+#ifdef EFBIG
+        || e == EFBIG
+#endif
+        ;
+}
+
+// ---------------------------------------------------------------- counts
+
+namespace {
+
+// What this layer asks of the file system, counted in the whole process and
+// in the observed folder (the establishment: on a share each of these is a
+// round trip). Atomic: the readers of long loops count from their threads.
+struct Compteurs {
+    std::atomic<qint64> v[int(OperationFichier::Nombre)] = {};
+};
+Compteurs g_tout, g_observe;
+
+std::atomic<const QByteArray*> g_dossierObserve{nullptr};
+
+} // namespace
+
+void compteOperation(OperationFichier op, const QByteArray& chemin)
+{
+    g_tout.v[int(op)].fetch_add(1, std::memory_order_relaxed);
+    const QByteArray* d = g_dossierObserve.load(std::memory_order_acquire);
+    if (d && !d->isEmpty() && chemin.startsWith(*d))
+        g_observe.v[int(op)].fetch_add(1, std::memory_order_relaxed);
+}
+
+void compteOperation(OperationFichier op, const QString& chemin)
+{
+    compteOperation(op, QFile::encodeName(chemin));
+}
+
+void observeDossier(const QString& dossier)
+{
+    // Kept for the whole run (a folder is observed once or twice per run):
+    // readers of other threads may still hold the previous one.
+    static std::deque<QByteArray> gardes;
+    static QMutex m;
+    QMutexLocker verrou(&m);
+    gardes.push_back(QFile::encodeName(dossier));
+    g_dossierObserve.store(&gardes.back(), std::memory_order_release);
+}
+
+CompteFichiers compteFichiers(bool observe)
+{
+    const Compteurs& c = observe ? g_observe : g_tout;
+    CompteFichiers r;
+    r.ouvertures = c.v[int(OperationFichier::Ouverture)].load();
+    r.etats = c.v[int(OperationFichier::Etat)].load();
+    r.listages = c.v[int(OperationFichier::Listage)].load();
+    r.renommages = c.v[int(OperationFichier::Renommage)].load();
+    r.suppressions = c.v[int(OperationFichier::Suppression)].load();
+    r.creations = c.v[int(OperationFichier::CreationDossier)].load();
+    return r;
+}
+
+CompteFichiers CompteFichiers::operator-(const CompteFichiers& a) const
+{
+    CompteFichiers r;
+    r.ouvertures = ouvertures - a.ouvertures;
+    r.etats = etats - a.etats;
+    r.listages = listages - a.listages;
+    r.renommages = renommages - a.renommages;
+    r.suppressions = suppressions - a.suppressions;
+    r.creations = creations - a.creations;
+    return r;
+}
+
+QString CompteFichiers::texte() const
+{
+    return QStringLiteral("%1 opérations (ouvertures %2, états %3, listages %4, renommages %5, suppressions %6, "
+                          "dossiers créés %7)")
+        .arg(total()).arg(ouvertures).arg(etats).arg(listages).arg(renommages).arg(suppressions).arg(creations);
+}
 
 namespace {
 // Windows-1252 bytes 0x80..0x9F. Bytes with no character (0x81, 0x8D, 0x8F,
@@ -91,12 +191,17 @@ bool litOctets(const QString& chemin, QByteArray& octets)
     // One open, one fstat and the reads: these files are read by thousands
     // (every pupil file of an establishment for an export). Not blocking, so
     // that a pipe of that name is refused instead of waited on.
-    const int fd = ::open(QFile::encodeName(chemin).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const QByteArray nom = QFile::encodeName(chemin);
+    compteOperation(OperationFichier::Ouverture, nom);
+    const int fd = ::open(nom.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
+    // The size from the open file itself: no look at the path before.
+    compteOperation(OperationFichier::Etat, nom);
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
+        errno = EISDIR;
         return false;
     }
     // The announced size, then whatever the file grew by meanwhile.
@@ -129,6 +234,39 @@ bool litOctets(const QString& chemin, QByteArray& octets)
 #endif
 }
 
+bool fichierLisible(const QString& chemin)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray nom = QFile::encodeName(chemin);
+    compteOperation(OperationFichier::Ouverture, nom);
+    const int fd = ::open(nom.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    compteOperation(OperationFichier::Etat, nom);
+    struct stat st;
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return ok;
+#else
+    QFile f(chemin);
+    return QFileInfo(chemin).isFile() && f.open(QIODevice::ReadOnly);
+#endif
+}
+
+bool estDossier(const QString& chemin)
+{
+    if (chemin.isEmpty())
+        return false;
+#ifdef Q_OS_UNIX
+    const QByteArray nom = QFile::encodeName(chemin);
+    compteOperation(OperationFichier::Etat, nom);
+    struct stat st;
+    return ::stat(nom.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+#else
+    return QFileInfo(chemin).isDir();
+#endif
+}
+
 namespace {
 
 // ---------------------------------------------------------------- platform
@@ -147,8 +285,10 @@ QString dossierDe(const QString& chemin)
 bool existeSurDisque(const QString& chemin)
 {
 #ifdef Q_OS_UNIX
+    const QByteArray n = natif(chemin);
+    compteOperation(OperationFichier::Etat, n);
     struct stat st;
-    return ::stat(natif(chemin).constData(), &st) == 0;
+    return ::stat(n.constData(), &st) == 0;
 #else
     return QFileInfo::exists(chemin);
 #endif
@@ -166,6 +306,7 @@ AppelsSysteme& appels()
 
 int renommeSysteme(const QByteArray& de, const QByteArray& vers)
 {
+    compteOperation(OperationFichier::Renommage, vers);
     if (appels().renomme)
         return appels().renomme(de.constData(), vers.constData());
 #ifdef Q_OS_UNIX
@@ -177,6 +318,7 @@ int renommeSysteme(const QByteArray& de, const QByteArray& vers)
 
 int supprimeSysteme(const QByteArray& chemin)
 {
+    compteOperation(OperationFichier::Suppression, chemin);
     if (appels().supprime)
         return appels().supprime(chemin.constData());
 #ifdef Q_OS_UNIX
@@ -192,6 +334,7 @@ int supprimeSysteme(const QByteArray& chemin)
 #ifdef Q_OS_UNIX
 int creeSysteme(const QByteArray& chemin)
 {
+    compteOperation(OperationFichier::Ouverture, chemin);
     if (appels().cree)
         return appels().cree(chemin.constData());
     return ::open(chemin.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -241,6 +384,7 @@ std::atomic<qint64> g_syncDossiers{0};
 void synchroniseDossier(const QString& dossier)
 {
     const QByteArray d = natif(dossier.isEmpty() ? QStringLiteral(".") : dossier);
+    compteOperation(OperationFichier::Ouverture, d);
     const int fd = ::open(d.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
@@ -307,6 +451,7 @@ struct Listage {
     std::vector<std::string_view> cles;      // each entry's key (its lowered bytes, or its folded name)
     std::deque<std::string> clesNonAscii;
     bool indexe = false;
+    bool doublons = false;   // two names that differ only by case
 
     QString nom(qsizetype debut) const { return QFile::decodeName(octets.constData() + debut); }
     std::string_view vue(const QByteArray& b, qsizetype debut) const
@@ -317,7 +462,9 @@ struct Listage {
     bool lit(const QString& dossier)
     {
 #ifdef Q_OS_UNIX
-        DIR* d = ::opendir(natif(dossier.isEmpty() ? QStringLiteral(".") : dossier).constData());
+        const QByteArray nd = natif(dossier.isEmpty() ? QStringLiteral(".") : dossier);
+        compteOperation(OperationFichier::Listage, nd);
+        DIR* d = ::opendir(nd.constData());
         if (!d)
             return false;
         octets.reserve(64 * 1024);
@@ -380,6 +527,7 @@ struct Listage {
                 }
                 const size_t autre = cases[i] - 1;
                 if (cles[autre] == cle) {
+                    doublons = true;
                     if (compareListe(nom(debut), nom(debuts[autre])) < 0)
                         cases[i] = static_cast<quint32>(k + 1);
                     break;
@@ -401,9 +549,19 @@ struct Listage {
         const QByteArray octetsCle = QFile::encodeName(cleSansCasse(n));
         const std::string_view cle(octetsCle.constData(), static_cast<size_t>(octetsCle.size()));
         const size_t masque = cases.size() - 1;
-        for (size_t i = hache(cle) & masque; cases[i] != 0; i = (i + 1) & masque)
-            if (cles[cases[i] - 1] == cle)
-                return nom(debuts[cases[i] - 1]);
+        for (size_t i = hache(cle) & masque; cases[i] != 0; i = (i + 1) & masque) {
+            if (cles[cases[i] - 1] != cle)
+                continue;
+            const QString trouve = nom(debuts[cases[i] - 1]);
+            if (doublons && trouve != n) {
+                // The exact spelling first, when the folder holds it too.
+                const QByteArray exact = QFile::encodeName(n);
+                for (const qsizetype d : debuts)
+                    if (vue(octets, d) == std::string_view(exact.constData(), size_t(exact.size())))
+                        return n;
+            }
+            return trouve;
+        }
         return QString();
     }
 };
@@ -488,12 +646,22 @@ const QRegularExpression& motifTemporaire()
     return re;
 }
 
-// libzip packs an archive into "<archive>.XXXXXX" and renames it at the end.
+// libzip packs an archive into "<archive>.XXXXXX" and renames it at the end;
+// a questionnaire saved from the editor is packed as "<archive>.nouveau"
+// (so into "<archive>.nouveau.XXXXXX"), checked, then put in place. Either
+// left behind is the trace of a packing that never finished: the archive
+// it was to replace is whole.
 const QRegularExpression& motifArchiveInterrompue()
 {
-    static const QRegularExpression re(QStringLiteral("^.+\\.zip\\.[0-9A-Za-z]{6}$"),
+    static const QRegularExpression re(QStringLiteral("^.+\\.zip(\\.nouveau)?(\\.[0-9A-Za-z]{6})?$"),
                                        QRegularExpression::CaseInsensitiveOption);
     return re;
+}
+
+bool estArchiveInterrompue(const QString& nom)
+{
+    // A plain "<name>.zip" is an archive, not a leftover.
+    return motifArchiveInterrompue().match(nom).hasMatch() && !nom.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive);
 }
 
 QString alea6()
@@ -532,16 +700,20 @@ EcritureAtomique::EcritureAtomique(const QString& cible, Durabilite durabilite)
     : cible_(cible)
     , durable_(durabilite == Durabilite::Durable && !estBrouillon(cible))
 {
+    noteErreur(0);
 #ifdef Q_OS_UNIX
     struct stat st;
+    compteOperation(OperationFichier::Etat, cible);
     const bool existe = ::stat(natif(cible).constData(), &st) == 0 && S_ISREG(st.st_mode);
     for (int essai = 0; essai < 16 && fd_ < 0; ++essai) {
         temporaire_ = nomTemporaire(cible, alea6());
+        compteOperation(OperationFichier::Ouverture, cible);
         fd_ = ::open(natif(temporaire_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && errno != EEXIST)
             break;
     }
     if (fd_ < 0) {
+        noteErreur(errno);
         temporaire_.clear();
         return;
     }
@@ -576,8 +748,10 @@ bool EcritureAtomique::ecrit(const char* donnees, qint64 taille)
     if (fd_ < 0 || echec_)
         return false;
 #ifdef Q_OS_UNIX
-    if (!ecritTout(fd_, donnees, taille))
+    if (!ecritTout(fd_, donnees, taille)) {
+        noteErreur(errno);
         echec_ = true;
+    }
 #else
     if (fichier_->write(donnees, taille) != taille)
         echec_ = true;
@@ -608,7 +782,13 @@ bool EcritureAtomique::termine()
     }
 #ifdef Q_OS_UNIX
     bool ok = !durable_ || synchroniseDonnees(fd_);
-    ok = (::close(fd_) == 0) && ok;
+    if (!ok)
+        noteErreur(errno);
+    if (::close(fd_) != 0) {
+        if (ok)
+            noteErreur(errno);   // a share or a quota may say "full" only here
+        ok = false;
+    }
     fd_ = -1;
     if (!ok) {
         // The new data never got whole on the disk: the target is untouched.
@@ -618,6 +798,7 @@ bool EcritureAtomique::termine()
     }
     const QByteArray tmp = natif(temporaire_), cible = natif(cible_);
     if (!avecReprises([&] { return renommeSysteme(tmp, cible) == 0; })) {
+        noteErreur(errno);
         if (existeSurDisque(cible_)) {
             ::unlink(tmp.constData());   // the old file is whole and stays
         } else {
@@ -662,15 +843,24 @@ bool ecritOctetsAtomique(const QString& chemin, const QByteArray& octets)
 
 bool creeExclusif(const QString& chemin, const QByteArray& octets)
 {
+    noteErreur(0);
 #ifdef Q_OS_UNIX
     const int fd = creeSysteme(natif(chemin));
-    if (fd < 0)
+    if (fd < 0) {
+        noteErreur(errno);
         return false;
+    }
     oublieListage(dossierDe(chemin));
     bool ok = ecritTout(fd, octets.constData(), octets.size());
     if (ok && !estBrouillon(chemin))
         ok = synchroniseDonnees(fd);
-    ok = ::close(fd) == 0 && ok;
+    if (!ok)
+        noteErreur(errno);
+    if (::close(fd) != 0) {
+        if (ok)
+            noteErreur(errno);
+        ok = false;
+    }
     if (!ok) {
         supprimeSysteme(natif(chemin));
         return false;
@@ -699,6 +889,7 @@ void rendDurable(const QString& chemin)
     if (estBrouillon(chemin))
         return;
 #ifdef Q_OS_UNIX
+    compteOperation(OperationFichier::Ouverture, chemin);
     const int fd = ::open(natif(chemin).constData(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
         synchroniseDonnees(fd);
@@ -785,6 +976,8 @@ int BalayeTemporaires(const QString& dossier)
         const std::string_view m = l->vue(l->minuscules, debut);
         if (m.find(".~oka.") != std::string_view::npos || m.find(".zip.") != std::string_view::npos)
             noms << l->nom(debut);
+        else if (m.size() > 12 && m.substr(m.size() - 12) == ".zip.nouveau")
+            noms << l->nom(debut);
     }
     const QDateTime limite = QDateTime::currentDateTimeUtc().addSecs(-60);
     int retires = 0;
@@ -809,9 +1002,10 @@ int BalayeTemporaires(const QString& dossier)
             }
             if (m.captured(1) == posteCourant() && !processusVivant(m.captured(2).toLongLong()))
                 retirer = true;   // written here by a process that is gone
-        } else if (!motifArchiveInterrompue().match(n).hasMatch()) {
+        } else if (!estArchiveInterrompue(n)) {
             continue;
         }
+        compteOperation(OperationFichier::Etat, dossier + n);
         const QFileInfo fi(dossier + n);
         if (!fi.isFile())
             continue;
@@ -828,10 +1022,29 @@ int BalayeTemporaires(const QString& dossier)
 QString resoutNom(const QString& dossier, const QString& nom)
 {
     const QString exact = dossier + nom;
-    if (nom.isEmpty() || existeSurDisque(exact))
+    if (nom.isEmpty())
+        return exact;
+    // Inside an operation the folder's listing answers, without a look at
+    // the name on the disk: on a share every look is a round trip, and a
+    // grid of 36 names would cost 36 of them.
+    if (Listage* l = listageOperation(dossier)) {
+        const QString trouve = l->cherche(nom);
+        return trouve.isEmpty() ? exact : dossier + trouve;
+    }
+    if (existeSurDisque(exact))
         return exact;
     const QString trouve = nomSansCasse(dossier, nom);
     return trouve.isEmpty() ? exact : dossier + trouve;
+}
+
+bool presentDansDossier(const QString& dossier, const QString& nom)
+{
+    if (Listage* l = listageOperation(dossier))
+        return !l->cherche(nom).isEmpty();
+    Listage l;
+    if (!listeDossier(dossier, l))
+        return false;
+    return !l.cherche(nom).isEmpty();
 }
 
 OperationDossiers::OperationDossiers()
@@ -884,6 +1097,7 @@ QStringList listeFichiers(const QString& dossier, const QString& motif)
     // The folder read once, without a look at each entry unless the system
     // does not say what it is (a link is followed: a link to a file counts).
     const QByteArray nd = natif(dossier.isEmpty() ? QStringLiteral(".") : dossier);
+    compteOperation(OperationFichier::Listage, nd);
     DIR* d = ::opendir(nd.constData());
     if (!d)
         return r;
@@ -894,6 +1108,7 @@ QStringList listeFichiers(const QString& dossier, const QString& motif)
             continue;
         bool fichier = e->d_type == DT_REG;
         if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            compteOperation(OperationFichier::Etat, nd);
             struct stat st;
             fichier = ::fstatat(fd, n, &st, 0) == 0 && S_ISREG(st.st_mode);
         }

@@ -574,9 +574,12 @@ void Choix_Eleve::RemplitGrille()
         p->setProperty("tag", QString());
         p->setToolTip(QString());
         p->setEnabled(true);
-        const QString chemin = CheminEleve(ctx_, groupe_, i);
-        if (FichierExiste(chemin)) {
-            const QString t = ChargeFichier(chemin);
+        // A free slot costs nothing (the listing says so); a pupil's record
+        // is read with one open.
+        const QString nom = IdentifiantEleve(groupe_, i) + QStringLiteral("_elv.txt");
+        QString t;
+        if (presentDansDossier(ctx_.dossierEtablissement, nom)
+            && ChargeEnregistrement(resoutNom(ctx_.dossierEtablissement, nom), t)) {
             p->setText(LitCle(QStringLiteral("[_NOM]"), t));
             p->setProperty("tag", LitCle(QStringLiteral("[_AFA]"), t));
         }
@@ -592,7 +595,9 @@ void Choix_Eleve::Rafraichit()
     // and the window refreshes after every key, so a button reached with Tab
     // would lose the focus at once.
     precedent_->setVisible(groupe_ > 0);
-    suivant_->setVisible(GroupeExiste(ctx_, groupe_ + 1) || (groupe_ < 99 && creerGroupes_));
+    suivant_->setVisible((groupe_ < 99 && presentDansDossier(ctx_.dossierEtablissement,
+                                                             NumeroGroupe(groupe_ + 1) + QStringLiteral("___grp.txt")))
+                         || (groupe_ < 99 && creerGroupes_));
     for (PlaqueNom* p : plaques_)
         p->setCouleurs(kFondActif, kTexteActif);
     commentaire_->clear();
@@ -880,6 +885,9 @@ void Choix_Eleve::deplaceSaisie(int pas)
 
 void Choix_Eleve::changeGroupe(int nouveau)
 {
+    // One listing of the establishment folder for the whole change: the
+    // group's record, its 36 slots and the next group's plate.
+    OperationDossiers operation;
     groupe_ = nouveau;
     infoGroupe_ = ChargeGroupe(ctx_, groupe_);
     afficheNomGroupe();
@@ -942,7 +950,8 @@ void Choix_Eleve::changer()
     // workstation) or did not read (a share that stopped answering) is not
     // written: a record without its name would take the slot, and one
     // written from nothing would lose the pupil's results.
-    const QString t = FichierExiste(fichierEleve_) ? ChargeFichier(fichierEleve_) : QString();
+    QString t;
+    ChargeEnregistrement(fichierEleve_, t);
     if (t.isEmpty()) {
         ui().message(this, titre(),
                      QStringLiteral("La fiche de l'élève n'a pas pu être lue. Vérifiez que le dossier de "
