@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -447,6 +448,7 @@ struct Listage {
     QByteArray octets;
     QByteArray minuscules;             // the same bytes, ASCII letters lowered
     std::vector<qsizetype> debuts;     // where each name begins
+    std::vector<unsigned char> types;  // what the system said each entry is (DT_*), DT_UNKNOWN elsewhere
     std::vector<quint32> cases;             // index table: 0 free, else entry + 1
     std::vector<std::string_view> cles;      // each entry's key (its lowered bytes, or its folded name)
     std::deque<std::string> clesNonAscii;
@@ -473,6 +475,7 @@ struct Listage {
             if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
                 continue;
             debuts.push_back(octets.size());
+            types.push_back(e->d_type);
             octets.append(n, static_cast<qsizetype>(std::strlen(n)) + 1);
         }
         ::closedir(d);
@@ -482,6 +485,7 @@ struct Listage {
             return false;
         for (const QString& n : d.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort)) {
             debuts.push_back(octets.size());
+            types.push_back(0);
             octets.append(QFile::encodeName(n));
             octets.append('\0');
         }
@@ -570,6 +574,9 @@ struct Listages {
     int profondeur = 0;
     qint64 pris = 0;
     std::unordered_map<QString, Listage> dossiers;
+    // Names of a folder found as given by one look during the operation:
+    // a path resolved once (by its caller, then by the reader) costs one.
+    std::unordered_map<QString, QSet<QString>> vus;
 };
 
 Listages& listages()
@@ -1024,17 +1031,42 @@ QString resoutNom(const QString& dossier, const QString& nom)
     const QString exact = dossier + nom;
     if (nom.isEmpty())
         return exact;
-    // Inside an operation the folder's listing answers, without a look at
-    // the name on the disk: on a share every look is a round trip, and a
-    // grid of 36 names would cost 36 of them.
-    if (Listage* l = listageOperation(dossier)) {
-        const QString trouve = l->cherche(nom);
-        return trouve.isEmpty() ? exact : dossier + trouve;
+    // A listing the current operation holds answers, without a look at the
+    // name on the disk: on a share every look is a round trip, and a grid of
+    // 36 names would cost 36 of them. Without one, a single name costs one
+    // look, less than listing a folder of thousands.
+    {
+        Listages& ls = listages();
+        if (ls.profondeur > 0) {
+            auto it = ls.dossiers.find(dossier);
+            if (it != ls.dossiers.end()) {
+                const QString trouve = it->second.cherche(nom);
+                return trouve.isEmpty() ? exact : dossier + trouve;
+            }
+            auto v = ls.vus.find(dossier);
+            if (v != ls.vus.end() && v->second.contains(nom))
+                return exact;
+        }
     }
-    if (existeSurDisque(exact))
+    if (existeSurDisque(exact)) {
+        Listages& ls = listages();
+        if (ls.profondeur > 0)
+            ls.vus[dossier].insert(nom);
         return exact;
+    }
     const QString trouve = nomSansCasse(dossier, nom);
     return trouve.isEmpty() ? exact : dossier + trouve;
+}
+
+int presenceConnue(const QString& dossier, const QString& nom)
+{
+    Listages& l = listages();
+    if (l.profondeur == 0)
+        return -1;
+    auto it = l.dossiers.find(dossier);
+    if (it == l.dossiers.end())
+        return -1;
+    return it->second.cherche(nom).isEmpty() ? 0 : 1;
 }
 
 bool presentDansDossier(const QString& dossier, const QString& nom)
@@ -1055,8 +1087,10 @@ OperationDossiers::OperationDossiers()
 OperationDossiers::~OperationDossiers()
 {
     Listages& l = listages();
-    if (--l.profondeur == 0)
+    if (--l.profondeur == 0) {
         l.dossiers.clear();
+        l.vus.clear();
+    }
 }
 
 void oublieListage(const QString& dossier)
@@ -1064,6 +1098,8 @@ void oublieListage(const QString& dossier)
     Listages& l = listages();
     if (!l.dossiers.empty())
         l.dossiers.erase(dossier);
+    if (!l.vus.empty())
+        l.vus.erase(dossier);
 }
 
 qint64 nombreListages()
@@ -1094,6 +1130,27 @@ QStringList listeFichiers(const QString& dossier, const QString& motif)
                                 QRegularExpression::CaseInsensitiveOption);
     QStringList r;
 #ifdef Q_OS_UNIX
+    // Inside an operation, the folder's one listing serves this too.
+    if (Listage* l = listageOperation(dossier)) {
+        const QByteArray nd = natif(dossier.isEmpty() ? QStringLiteral(".") : dossier);
+        for (size_t k = 0; k < l->debuts.size(); ++k) {
+            const unsigned char t = l->types[k];
+            const char* n = l->octets.constData() + l->debuts[k];
+            bool fichier = t == DT_REG;
+            if (t == DT_LNK || t == DT_UNKNOWN) {
+                compteOperation(OperationFichier::Etat, nd);
+                struct stat st;
+                fichier = ::stat((nd + (nd.endsWith('/') ? "" : "/") + n).constData(), &st) == 0 && S_ISREG(st.st_mode);
+            }
+            if (!fichier)
+                continue;
+            const QString nom = QFile::decodeName(n);
+            if (re.match(nom).hasMatch())
+                r << nom;
+        }
+        trieListe(r);
+        return r;
+    }
     // The folder read once, without a look at each entry unless the system
     // does not say what it is (a link is followed: a link to a file counts).
     const QByteArray nd = natif(dossier.isEmpty() ? QStringLiteral(".") : dossier);

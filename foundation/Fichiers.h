@@ -179,16 +179,22 @@ int BalayeTemporaires(const QString& dossier);
 // without regard to case (exact match first); when nothing matches, the
 // dossier followed by `nom` as given.
 //
-// Outside an operation the exact name is tried first, by itself, and only a
-// name that is not there as given makes the folder listed. Inside an
-// operation (OperationDossiers) the folder is listed once and every lookup
-// is answered from that listing, without any request.
+// The exact name is tried first, by itself, and only a name that is not
+// there as given makes the folder listed: once per lookup outside an
+// operation, once per operation inside one (OperationDossiers). Inside an
+// operation that holds the folder's listing (taken by a lookup, a pattern
+// listing or presentDansDossier), every lookup is answered from it without
+// any request.
 QString resoutNom(const QString& dossier, const QString& nom);
 
 // Whether `dossier` holds `nom` (any case), from its listing: the one kept
 // by the current operation (no request at all), else one taken now. For the
 // loops over the 36 slots of a group, where a free slot costs nothing.
 bool presentDansDossier(const QString& dossier, const QString& nom);
+// The same when the current operation already holds the folder's listing
+// (1 present, 0 absent), else -1 without any request: for a single name,
+// where one open costs less than listing a folder of thousands.
+int presenceConnue(const QString& dossier, const QString& nom);
 
 // One operation (filling the names grid, a start-up, an export): while an
 // instance lives on this thread, each folder is listed at most once for the
@@ -223,6 +229,8 @@ QString resoutChemin(const QString& base, const QString& relatif);
 
 // Plain files of `dossier` whose names match the wildcard pattern (`*`, `?`)
 // without regard to case, sorted with ordreListe(). Names only.
+// Inside an operation the folder's listing kept by it serves (taken now when
+// needed): a folder is listed once per operation, whatever looks at it.
 QStringList listeFichiers(const QString& dossier, const QString& motif);
 
 // Case-insensitive ordering shared by every sorted list and sorted file.

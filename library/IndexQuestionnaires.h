@@ -18,6 +18,11 @@
 namespace oka {
 
 QString cheminIndex(const Contexte& ctx);      // index.txt (any case)
+
+// The marker of a full rebuild in progress, in the questionnaires folder:
+// written before the rebuild begins and removed once index.txt is written.
+// Found by a start, it means that a rebuild was stopped: the start does it.
+inline const QString TEMOIN_RECONSTRUCTION_INDEX = QStringLiteral("index.a_refaire");
 QString cheminIndexTmp(const Contexte& ctx);   // index.tmp (any case)
 
 // The index line of one archive of the questionnaires folder. Unpacks it

@@ -61,6 +61,11 @@ void PrepareTampon(const Contexte& ctx, const QString& code)
         VideDossier(ctx.dossierTampon);
 }
 
+bool texteAvecResultats(const QString& t)
+{
+    return t.contains(QLatin1String("[DT]"));
+}
+
 } // namespace
 
 // The work button: the quiz for a pupil with a book in progress, otherwise
@@ -98,6 +103,9 @@ void Travaille(Choix_Eleve& fenetre)
     // it by "delete, then rename") is looked for again before it counts as
     // gone.
     bool ecrit = false;
+    // The record read and written in one operation on its folder: its name
+    // is looked at once.
+    OperationDossiers operation;
     // Read at once, with one open: only a record that did not read is
     // looked for again (and read again when it is found).
     QString ancien;
@@ -135,6 +143,8 @@ void Travaille(Choix_Eleve& fenetre)
         return;
     }
     fenetre.setCodeSelectionne(nouveau);
+    if (!ligne.isEmpty() || texteAvecResultats(ancien))
+        fenetre.plaque(fenetre.eleveSelectionne())->setProperty(PROPRIETE_RESULTATS, true);
 }
 
 // The results button: the selected pupil's histogram through the opener of
