@@ -58,9 +58,6 @@ bool disquePlein(int e)
 #ifdef EDQUOT
         || e == EDQUOT
 #endif
-#ifdef EFBIG
-        || e == EFBIG
-#endif
         ;
 }
 
