@@ -185,6 +185,12 @@ QByteArray vers1252(const QString& texte)
 
 bool litOctets(const QString& chemin, QByteArray& octets)
 {
+    qint64 modifie = 0;
+    return litOctets(chemin, octets, modifie);
+}
+
+bool litOctets(const QString& chemin, QByteArray& octets, qint64& modifieMs)
+{
 #ifdef Q_OS_UNIX
     // One open, one fstat and the reads: these files are read by thousands
     // (every pupil file of an establishment for an export). Not blocking, so
@@ -202,6 +208,7 @@ bool litOctets(const QString& chemin, QByteArray& octets)
         errno = EISDIR;
         return false;
     }
+    modifieMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
     // The announced size, then whatever the file grew by meanwhile.
     qsizetype n = 0;
     octets.resize(qsizetype(st.st_size) + 1);
@@ -225,8 +232,10 @@ bool litOctets(const QString& chemin, QByteArray& octets)
     return true;
 #else
     QFile f(chemin);
-    if (!QFileInfo(chemin).isFile() || !f.open(QIODevice::ReadOnly))
+    const QFileInfo fi(chemin);
+    if (!fi.isFile() || !f.open(QIODevice::ReadOnly))
         return false;
+    modifieMs = fi.lastModified().toMSecsSinceEpoch();
     octets = f.readAll();
     return f.error() == QFileDevice::NoError;
 #endif

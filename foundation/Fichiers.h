@@ -20,6 +20,9 @@ QByteArray vers1252(const QString& texte);
 // Reads a whole file: one open, its size from the open file, the reads.
 // Returns false when it cannot be opened for reading or is not a plain file.
 bool litOctets(const QString& chemin, QByteArray& octets);
+// The same, with the file's modification time (ms since 1970, UTC) taken from
+// the same look at the open file.
+bool litOctets(const QString& chemin, QByteArray& octets, qint64& modifieMs);
 
 // True when the path names a plain file that can be opened for reading
 // (one open, the type from the open file).

@@ -126,14 +126,13 @@ TEST(Operations, ChaqueActionResteDansSonBudget)
                        ResultatExport::Ecrit);
          },
          tous + kGroupes, 0, 0},
-        // Every file packed, then read again to check the archive (the ZIP
-        // layer's own reads of the packing are not counted here); the
-        // marker written twice and removed, the fresh settings written.
+        // Every file read twice, packed then checked against the archive;
+        // the marker written twice and removed, the fresh settings written.
         {"nouvelle année", demarre,
          [](Ecole& e) {
              EXPECT_EQ(FaitNouvelleAnnee(e.ctx(), QDate::currentDate()).etat, ResultatNouvelleAnnee::Faite);
          },
-         tous + kGroupes + 1, 3, tous + kGroupes + 1 + 1},
+         2 * (tous + kGroupes + 1), 3, tous + kGroupes + 1 + 1},
     };
     for (const Action& a : actions) {
         SCOPED_TRACE(a.nom);
@@ -146,6 +145,9 @@ TEST(Operations, ChaqueActionResteDansSonBudget)
         std::printf("%-45s %5lld opérations pour %3d lus, %d écrits, %3d effacés (budget %lld) : %s\n", a.nom,
                     static_cast<long long>(fait.total()), a.lus, a.ecrits, a.supprimes,
                     static_cast<long long>(budget), qPrintable(fait.texte()));
+        // For scripts/bench.sh: one line per action.
+        std::printf("OPERATIONS|%s|%lld|%d|%d|%d|%lld\n", a.nom, static_cast<long long>(fait.total()), a.lus, a.ecrits,
+                    a.supprimes, static_cast<long long>(budget));
         EXPECT_LE(fait.total(), budget) << fait.texte().toStdString();
         // A folder listed at most twice per action (the new year lists it
         // for its archive and for each pass of its erasure).
