@@ -9,11 +9,11 @@
 
 #include <QFile>
 
+#include <QFileInfo>
+
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
-#else
-#include <QFileInfo>
 #endif
 
 namespace oka {
@@ -73,6 +73,12 @@ RaisonIndex RepareIndex(const Contexte& ctx)
 {
     const RaisonIndex r = IndexARefaire(ctx);
     if (r == RaisonIndex::Aucune)
+        return r;
+    // A questionnaires folder this account may not write to (an installation
+    // read-only for it) would be read whole at every start for an index that
+    // cannot be written: it is left to an account that can.
+    compteOperation(OperationFichier::Etat, ctx.dossierExercices);
+    if (!QFileInfo(ctx.dossierExercices).isWritable())
         return r;
     if (ReconstruitIndex(ctx)) {
         dateMaintenant(cheminIndex(ctx));

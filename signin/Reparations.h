@@ -28,7 +28,8 @@ RaisonIndex IndexARefaire(const Contexte& ctx);
 // with that change (writing it changes the folder a moment later).
 constexpr int MARGE_INDEX_S = 2;
 
-// Rebuilds the index when IndexARefaire says so, then removes the marker.
+// Rebuilds the index when IndexARefaire says so (and the questionnaires
+// folder may be written to by this account), then removes the marker.
 // Returns what was found.
 RaisonIndex RepareIndex(const Contexte& ctx);
 
