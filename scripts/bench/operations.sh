@@ -11,7 +11,8 @@
 # 2. When strace is there and ESTABLISHMENT is given (the generated one, 100
 #    groups of 36 pupils): the real OKA2012 started on a copy of it, its file
 #    operations in that folder counted by strace (scripts/bench/operations_strace.sh)
-#    beside the program's own count.
+#    beside the program's own count; then the group results, a histogram,
+#    &Stat. and the general export on the whole copy, each traced by strace.
 # Prints RESULTAT lines as the benchmarks do; exits non-zero when a budget is exceeded.
 set -euo pipefail
 build=${1:?dossier de construction}
@@ -53,5 +54,22 @@ if [ -n "$etab" ] && command -v strace > /dev/null; then
   ratio=$(awk -v t="$total" -v l="$lus" 'BEGIN{ printf "%.2f", t / l }')
   echo "RESULTAT|Opérations fichiers du démarrage réel (strace ; compteur : $propre)|$total|$lus lus ($ouvertures ouvertures, $etats états)|$ratio|<= $budget|$([ $ok = 1 ] && echo oui || echo non)"
   [ $ok = 1 ] || echec=1
+
+  # The reading actions on the whole establishment, each traced by strace.
+  mkdir -p "$copie/MAJ" "$copie/exercices"
+  cp -a "$app/exercices/index.txt" "$copie/exercices/" 2> /dev/null || true
+  eleves=$(ls "$copie/etablissement" | grep -c '^[0-9][0-9][0-9][0-9]_elv\.txt$' || true)
+  groupes=$(ls "$copie/etablissement" | grep -c '^[0-9][0-9]___grp\.txt$' || true)
+  for mesure in "bilan|bilan du groupe 00|$(( fiches + 1 ))" "histogramme|histogramme d'un élève|1" \
+                "stat|&Stat. (toutes les fiches)|$eleves" "export|export général|$(( eleves + groupes ))"; do
+    IFS='|' read -r action nom lus <<< "$mesure"
+    trace=$("$ici/operations_strace.sh" "$copie/etablissement/" "$build/tests/signin/aide_interruption" mesure "$action" "$copie")
+    IFS='|' read -r _ total ouvertures etats autres <<< "$trace"
+    budget=$(( 2 * lus + 8 ))
+    ok=$(( total <= budget ? 1 : 0 ))
+    ratio=$(awk -v t="$total" -v l="$lus" 'BEGIN{ printf "%.2f", t / l }')
+    echo "RESULTAT|Opérations fichiers (strace) : $nom|$total|$lus lus ($ouvertures ouvertures, $etats états)|$ratio|<= $budget|$([ $ok = 1 ] && echo oui || echo non)"
+    [ $ok = 1 ] || echec=1
+  done
 fi
 exit $echec

@@ -16,6 +16,16 @@ strace -f -qq -e trace=%file,fstat,close -o "$trace" "$@" > /dev/null
 awk -v d="$dossier" '
   {
     pid = $1; ligne = $0; sub(/^[0-9]+ +/, "", ligne)
+    # A call of one thread cut by another thread: counted at its start; its
+    # end only gives the descriptor an open returned.
+    if (ligne ~ /^<\.\.\. /) {
+      if ((pid in attente) && match(ligne, /= [0-9]+$/)) {
+        fd = substr(ligne, RSTART + 2)
+        if (attente[pid]) ouverts[pid, fd] = 1; else delete ouverts[pid, fd]
+      }
+      delete attente[pid]
+      next
+    }
     appel = ligne; sub(/\(.*/, "", appel)
     chemin = ""
     if (match(ligne, /"[^"]*"/)) chemin = substr(ligne, RSTART + 1, RLENGTH - 2)
@@ -29,6 +39,7 @@ awk -v d="$dossier" '
       if (match(ligne, /\([0-9]+\)/)) delete ouverts[pid, substr(ligne, RSTART + 1, RLENGTH - 2)]
       next
     }
+    if ((appel == "openat" || appel == "open") && ligne ~ /<unfinished \.\.\.>$/) attente[pid] = dedans
     if (appel == "openat" || appel == "open") {
       if (match(ligne, /= [0-9]+$/)) {
         fd = substr(ligne, RSTART + 2)

@@ -10,11 +10,19 @@
 //                                         of installed updates written, the marker of the
 //                                         rebuild written, the index rebuilt, the marker removed;
 //                                         then again with the next archive of arrivee/
-// Each prints "pret" once it has begun.
+// Each prints "pret" once it has begun. And, for the independent counts of
+// scripts/bench/operations.sh (run under strace):
+//   aide_interruption mesure ACTION DOSSIER
+//                                         one action on the establishment of DOSSIER: "bilan"
+//                                         (the group results of group 00), "histogramme" (the
+//                                         record of pupil 0003), "stat" (&Stat. of oka6_0001.zip),
+//                                         "export" (the general export into documents/)
 #include "Contexte.h"
 #include "EncapsulationZIP.h"
 #include "Enregistrement.h"
 #include "Fichiers.h"
+#include "Bibliotheque.h"
+#include "Bilans.h"
 #include "Gestion_Questionnaires.h"
 #include "IndexQuestionnaires.h"
 #include "NouvelleAnnee.h"
@@ -40,7 +48,10 @@ int main(int argc, char** argv)
     const QStringList a = app.arguments();
     if (a.size() < 3)
         return 2;
-    const QString racine = oka::avecSeparateurFinal(a[2]);
+    const bool mesure = a[1] == QLatin1String("mesure");
+    if (mesure && a.size() < 4)
+        return 2;
+    const QString racine = oka::avecSeparateurFinal(a[mesure ? 3 : 2]);
     oka::Contexte ctx;
     ctx.fixeDossierApplication(racine);
     ctx.dossierMAJ = racine + QStringLiteral("MAJ/");
@@ -49,6 +60,23 @@ int main(int argc, char** argv)
     ctx.dossierDocuments = racine + QStringLiteral("documents/");
     ctx.codeProduit = QStringLiteral("OKA6");
     oka::declareDossierBrouillon(ctx.dossierTampon);
+    if (mesure) {
+        const QString action = a[2];
+        if (action == QLatin1String("bilan"))
+            return oka::LisGroupeBilan(ctx, QStringLiteral("00")).eleves[0].existe ? 0 : 1;
+        if (action == QLatin1String("histogramme"))
+            return oka::LisFiche(oka::CheminFiche(ctx, QStringLiteral("00"), 3)).existe ? 0 : 1;
+        if (action == QLatin1String("stat")) {
+            oka::CompteStatistiques(ctx, QStringLiteral("oka6_0001.zip"));
+            return 0;
+        }
+        if (action == QLatin1String("export"))
+            return oka::ExportGeneral(ctx, QStringLiteral(";"), ctx.dossierDocuments + QStringLiteral("general.csv"))
+                    == oka::ResultatExport::Ecrit
+                ? 0
+                : 1;
+        return 2;
+    }
     if (a[1] == QLatin1String("emballage")) {
         const QString nom = QStringLiteral("oka6_0001.zip");
         bool premier = true;
