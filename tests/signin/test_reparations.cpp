@@ -288,3 +288,39 @@ TEST(Reparations, LIndexEstRefaitQuandIlLeFaut)
         EXPECT_EQ(lignesIndex(ctx).size(), listeFichiers(inst.exercices(), QStringLiteral("oka6_????.zip")).size());
     }
 }
+
+// What a packing leaves when it is stopped, swept like every interrupted
+// write once it is a minute old (younger, it may be another workstation's
+// packing in progress); archives themselves are never taken for leftovers.
+TEST(Reparations, LesRestesDUnEmballageSontBalayes)
+{
+    oka::test::DossierTest d(false);
+    const QString ex = d.ctx().dossierExercices;
+    struct Cas {
+        const char* nom;
+        bool vieux;
+        bool reste;
+    };
+    const Cas cas[] = {
+        {"oka6_0001.zip.nouveau", true, false},
+        {"oka6_0001.zip.nouveau.Ab12Cd", true, false},
+        {"oka6_0002.ZIP.NOUVEAU.xY98zW", true, false},
+        {"oka6_0001.zip.Qw34Er", true, false},
+        {"oka6_0003.zip.nouveau.Ab12Cd", false, true},
+        {"oka6_0003.zip.nouveau", false, true},
+        {"oka6_0001.zip", true, true},
+        {"oka6_0001.zip.nouveaux", true, true},
+        {"index.txt", true, true},
+    };
+    for (const Cas& c : cas) {
+        d.ecrit(QStringLiteral("exercices/") + QString::fromLatin1(c.nom), QStringLiteral("x"));
+        if (c.vieux) {
+            const time_t avant = time(nullptr) - 120;
+            const utimbuf t{avant, avant};
+            ::utime(QFile::encodeName(ex + QString::fromLatin1(c.nom)).constData(), &t);
+        }
+    }
+    EXPECT_EQ(BalayeTemporaires(ex), 4);
+    for (const Cas& c : cas)
+        EXPECT_EQ(QFileInfo::exists(ex + QString::fromLatin1(c.nom)), c.reste) << c.nom;
+}
