@@ -60,6 +60,10 @@ const QString kExportImpossible = QStringLiteral(
 const QString kArchiveImpossible = QStringLiteral(
     "Les données de l'année n'ont pas pu être archivées complètement avant l'effacement.\n"
     "Rien n'a été effacé.\n");
+const QString kEtablissementProtege = QStringLiteral(
+    "La nouvelle année n'a pas pu commencer : rien n'a été effacé.\n");
+const QString kEtablissementConseil = QStringLiteral(
+    "\nVérifiez que ce poste peut écrire dans le dossier de l'établissement, puis recommencez.");
 const QString kArchiveConseil = QStringLiteral(
     "\nVérifiez que le dossier des documents est accessible en écriture et qu'il reste de la place sur le disque, "
     "puis recommencez.");
@@ -272,6 +276,11 @@ void Menu_Professeur::nouvelleAnnee()
     {
         Sablier sablier;
         r = FaitNouvelleAnnee(ctx_, QDate::currentDate());
+    }
+    if (r.etat == ResultatNouvelleAnnee::RienEfface && r.etablissementProtege) {
+        ui().message(this, windowTitle(), kEtablissementProtege + r.detail + kEtablissementConseil,
+                     Icone::Avertissement, Boutons::Ok);
+        return;
     }
     if (r.etat == ResultatNouvelleAnnee::RienEfface) {
         QString texte = kArchiveImpossible;

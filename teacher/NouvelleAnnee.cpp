@@ -270,6 +270,7 @@ ResultatNouvelleAnnee FaitNouvelleAnnee(const Contexte& ctx, const QDate& jour)
     if (!ecritTemoin(ctx, QStringLiteral("archivage"), debut,
                      NomArchiveAnnee(ctx.dossierDocuments, jour))) {
         r.detail = CauseEchecEcriture() + QLatin1Char('.');
+        r.etablissementProtege = true;
         return r;
     }
     const ResultatArchive archive = ArchiveAnnee(ctx, jour);

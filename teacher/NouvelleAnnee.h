@@ -95,6 +95,7 @@ struct ResultatNouvelleAnnee {
     Etat etat = RienEfface;
     QString archive;      // the year's archive (empty when there was nothing to archive)
     QString detail;       // why nothing was erased, for the message
+    bool etablissementProtege = false;   // RienEfface because the establishment folder cannot be written
     QStringList refuses;  // what could not be erased
 };
 // Marker, archive (ArchiveAnnee), erasure (EffaceAnnee), marker removed.

@@ -8,8 +8,10 @@
 #include "Fichiers.h"
 #include "Groupes.h"
 #include "InteractionTest.h"
+#include "NouvelleAnnee.h"
 #include "Poste.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -162,4 +164,22 @@ TEST(Pannes, UnDisquePleinEstDitCommeTel)
     EXPECT_EQ(restes, (QStringList{QStringLiteral("0000_elv.txt"), QStringLiteral("00___grp.txt"),
                                    QStringLiteral("param.txt")}));
     Q_UNUSED(fiche);
+}
+
+// A new school year on an establishment folder protected against writing:
+// nothing is erased or archived, and the reason is given.
+TEST(Pannes, UneNouvelleAnneeSurUnDossierProtegeNeCommencePas)
+{
+    Ecole e;
+    if (!e.monte_)
+        GTEST_SKIP() << "un petit disque (tmpfs) ne peut pas être monté ici";
+    const QString etab = e.disque + QStringLiteral("/etablissement/");
+    const QStringList avant = QDir(etab).entryList(QDir::Files | QDir::Hidden);
+    e.protege();
+    const ResultatNouvelleAnnee r = FaitNouvelleAnnee(e.p.d.ctx(), QDate::currentDate());
+    EXPECT_EQ(r.etat, ResultatNouvelleAnnee::RienEfface);
+    EXPECT_TRUE(r.etablissementProtege);
+    EXPECT_EQ(r.detail, QStringLiteral("Le dossier de l'établissement est protégé en écriture."));
+    EXPECT_EQ(QDir(etab).entryList(QDir::Files | QDir::Hidden), avant);
+    EXPECT_TRUE(QDir(e.p.d.ctx().dossierDocuments).entryList(QStringList{QStringLiteral("Annee_scolaire_*")}).isEmpty());
 }
