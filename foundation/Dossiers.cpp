@@ -79,6 +79,7 @@ bool CreeDossier(const QString& chemin)
         }
         if (!DossierExiste(d)) {
             // errno read at once: the existence test after it may change it.
+            compteOperation(OperationFichier::CreationDossier, d);
             const int resultat = ::mkdir(QFile::encodeName(d).constData(), 0777);
             const int e = resultat != 0 ? errno : 0;
             if (resultat != 0 && !DossierExiste(d)) {
@@ -100,8 +101,8 @@ bool ResoutDossiers(Contexte& ctx)
     ctx.fixeDossierApplication(ctx.dossierApplication);
     QString etablissement, tampon, documents;
     const QString chemins = resoutNom(ctx.dossierApplication, QStringLiteral("chemins.txt"));
-    if (FichierExiste(chemins)) {
-        const QString t = ChargeFichier(chemins);
+    QString t;
+    if (ChargeEnregistrement(chemins, t)) {
         const QString cles[3] = {QStringLiteral("[etablissement]"), QStringLiteral("[tampon]"),
                                  QStringLiteral("[documents]")};
         QString* cibles[3] = {&etablissement, &tampon, &documents};
@@ -133,6 +134,7 @@ bool ResoutDossiers(Contexte& ctx)
     if (documents.isEmpty())
         documents = docs + QStringLiteral("/NORVELIA/OKA6/");
     ctx.dossierEtablissement = etablissement;
+    observeDossier(etablissement);
     ctx.dossierTampon = tampon;
     ctx.dossierDocuments = documents;
     // The buffer is scratch (its files are not synced), unless it was set
@@ -163,8 +165,9 @@ int BalayeDossiers(const Contexte& ctx)
 QString ChargeParametres(const Contexte& ctx)
 {
     const QString chemin = ctx.cheminParam();
-    if (FichierExiste(chemin))
-        return ChargeFichier(chemin);
+    QString lu;
+    if (ChargeEnregistrement(chemin, lu))
+        return lu;
     const QString t = QStringLiteral("[ASTUCE]1\r\n[PLEIN_ECRAN]0\r\n[ELV_AUTO_INSCRIPTION]1\r\n"
                                      "[ELV_CREER_GROUPE]0\r\n[MOP]\r\n");
     SauveEnregistrement(chemin, t);

@@ -1,5 +1,6 @@
 #include "EncapsulationZIP.h"
 
+#include "Fichiers.h"
 #include "Interaction.h"
 #include "ccZip.h"
 #include "mZipDLLProc.h"
@@ -17,6 +18,7 @@ bool VideDossier(const QString& dossier)
     if (!d.exists())
         return true;
     bool tout = true;
+    oublieListage(avecSeparateurFinal(normaliseSeparateurs(dossier)));
     const QStringList fichiers = d.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& f : fichiers) {
         if (!QFile::remove(d.filePath(f)))
@@ -33,6 +35,9 @@ int ExtraitArchive(const QString& dossier, const QString& archive)
     ccZip zip;
     zip.Init(archive);
     const int code = zip.Decompress(dossier);
+    // Written by the ZIP layer: a listing kept by the current operation no
+    // longer tells what the folder holds.
+    oublieListage(avecSeparateurFinal(normaliseSeparateurs(dossier)));
     ui().evenements();
     return code;
 }
@@ -45,6 +50,8 @@ int CompresseDossier(const QString& dossier, const QString& archive)
     ccZip zip;
     zip.Init(archive);
     const int code = zip.AddFile(dossier + QStringLiteral("*.*"), true, true);
+    const QString cible = normaliseSeparateurs(archive);
+    oublieListage(cible.left(cible.lastIndexOf(QLatin1Char('/')) + 1));
     ui().evenements();
     return code;
 }

@@ -5,10 +5,17 @@
 #include "Partage.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
 
+#include <cerrno>
+
 namespace oka {
+
+const QString kDisquePleinSauvegarde = QStringLiteral(
+    "Le disque est plein : les modifications n'ont pas pu être enregistrées.\n"
+    "Libérez de la place sur le disque, puis répondez Oui pour tenter une nouvelle sauvegarde.");
 
 namespace {
 
@@ -113,10 +120,20 @@ QString TexteEnregistrement(const QByteArray& octets)
 
 QString ChargeFichier(const QString& chemin)
 {
+    QString t;
+    ChargeEnregistrement(chemin, t);
+    return t;
+}
+
+bool ChargeEnregistrement(const QString& chemin, QString& texte)
+{
     QByteArray octets;
-    if (!litOctets(surDisque(chemin), octets))
-        return QString();
-    return TexteEnregistrement(octets);
+    if (!litOctets(surDisque(chemin), octets)) {
+        texte.clear();
+        return false;
+    }
+    texte = TexteEnregistrement(octets);
+    return true;
 }
 
 bool EcritFichier(const QString& chemin, const QString& texte)
@@ -159,14 +176,20 @@ bool SauveEnregistrement(const QString& chemin, const QString& texte)
     const QByteArray octets = vers1252(sortie);
     if (ecritOctetsAtomique(cible, octets))
         return true;
+    // The cause read from the failing call itself: a full disk is not a busy
+    // network, and trying again at once would only fail again.
+    const bool plein = disquePlein(derniereErreurEcriture());
     // A link refused (already reported) or a folder this account may not
     // write to is not a passing trouble of the network: nothing to try again.
-    if (!ecritureEssayable(cible))
+    if (!plein && !ecritureEssayable(cible))
         return false;
-    const Reponse r = ui().message(
-        nullptr, QStringLiteral("Problème temporaire réseau."),
-        QStringLiteral("Le réseau est occupé. Voulez-vous tenter une nouvelle sauvegarde des modifications ?"),
-        Icone::Avertissement, Boutons::OuiNon);
+    const Reponse r = plein
+        ? ui().message(nullptr, QStringLiteral("Disque plein."), kDisquePleinSauvegarde, Icone::Avertissement,
+                       Boutons::OuiNon)
+        : ui().message(
+              nullptr, QStringLiteral("Problème temporaire réseau."),
+              QStringLiteral("Le réseau est occupé. Voulez-vous tenter une nouvelle sauvegarde des modifications ?"),
+              Icone::Avertissement, Boutons::OuiNon);
     if (r != Reponse::Oui)
         return false;
     return ecritOctetsAtomique(cible, octets);
@@ -179,16 +202,26 @@ QString LitCleFichier(const QString& cle, const QString& chemin)
 
 bool FichierExiste(const QString& chemin)
 {
-    const QString c = surDisque(chemin);
-    if (!QFileInfo(c).isFile())
-        return false;
-    QFile f(c);
-    return f.open(QIODevice::ReadOnly);
+    // One open (and the type from it): no look at the path before.
+    return fichierLisible(surDisque(chemin));
 }
 
 bool DossierExiste(const QString& chemin)
 {
-    return !chemin.isEmpty() && QFileInfo(chemin).isDir();
+    return estDossier(chemin);
+}
+
+QString CauseEchecEcriture()
+{
+    const int e = derniereErreurEcriture();
+    if (disquePlein(e))
+        return QStringLiteral("Le disque est plein : il faut libérer de la place sur le disque");
+    switch (e) {
+    case EROFS: return QStringLiteral("Le dossier de l'établissement est protégé en écriture");
+    case EACCES:
+    case EPERM: return QStringLiteral("Ce poste n'a pas le droit d'écrire dans le dossier de l'établissement");
+    default: return QStringLiteral("Vérifiez que le dossier de l'établissement est accessible");
+    }
 }
 
 QString ChampListe(const QString& texte, int n)

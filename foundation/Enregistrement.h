@@ -15,6 +15,13 @@ inline const QString CRLF = QStringLiteral("\r\n");
 QString LitCle(const QString& cle, const QString& texte);
 QString EcritCle(const QString& cle, const QString& texte, const QString& valeur);
 QString ChargeFichier(const QString& chemin);
+// ChargeFichier that also says whether the file was there: one open, never
+// a look before it. False (and an empty text) when it cannot be opened.
+bool ChargeEnregistrement(const QString& chemin, QString& texte);
+// Why the last write of this thread failed, in French, for a message: a full
+// disk, a folder protected against writing, access refused, else a folder
+// that may not be reachable (a sentence without its final full stop).
+QString CauseEchecEcriture();
 // The record text of a file's bytes, as ChargeFichier reads them (for a file
 // read from elsewhere than the disk, such as an archive entry).
 QString TexteEnregistrement(const QByteArray& octets);

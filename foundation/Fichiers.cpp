@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -36,6 +37,30 @@
 #endif
 
 namespace oka {
+
+// ---------------------------------------------------------------- errors
+
+namespace {
+thread_local int t_derniereErreur = 0;
+void noteErreur(int e)
+{
+    t_derniereErreur = e;
+}
+} // namespace
+
+int derniereErreurEcriture()
+{
+    return t_derniereErreur;
+}
+
+bool disquePlein(int e)
+{
+    return e == ENOSPC
+#ifdef EDQUOT
+        || e == EDQUOT
+#endif
+        ;
+}
 
 namespace {
 // Windows-1252 bytes 0x80..0x9F. Bytes with no character (0x81, 0x8D, 0x8F,
@@ -89,18 +114,30 @@ QByteArray vers1252(const QString& texte)
 
 bool litOctets(const QString& chemin, QByteArray& octets)
 {
+    qint64 modifie = 0;
+    return litOctets(chemin, octets, modifie);
+}
+
+bool litOctets(const QString& chemin, QByteArray& octets, qint64& modifieMs)
+{
 #ifdef Q_OS_UNIX
     // One open, one fstat and the reads: these files are read by thousands
     // (every pupil file of an establishment for an export). Not blocking, so
     // that a pipe of that name is refused instead of waited on.
-    const int fd = ::open(QFile::encodeName(chemin).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const QByteArray nom = QFile::encodeName(chemin);
+    compteOperation(OperationFichier::Ouverture, nom);
+    const int fd = ::open(nom.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
+    // The size from the open file itself: no look at the path before.
+    compteOperation(OperationFichier::Etat, nom);
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
+        errno = EISDIR;
         return false;
     }
+    modifieMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
     // The announced size, then whatever the file grew by meanwhile.
     qsizetype n = 0;
     octets.resize(qsizetype(st.st_size) + 1);
@@ -124,10 +161,45 @@ bool litOctets(const QString& chemin, QByteArray& octets)
     return true;
 #else
     QFile f(chemin);
-    if (!QFileInfo(chemin).isFile() || !f.open(QIODevice::ReadOnly))
+    const QFileInfo fi(chemin);
+    if (!fi.isFile() || !f.open(QIODevice::ReadOnly))
         return false;
+    modifieMs = fi.lastModified().toMSecsSinceEpoch();
     octets = f.readAll();
     return f.error() == QFileDevice::NoError;
+#endif
+}
+
+bool fichierLisible(const QString& chemin)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray nom = QFile::encodeName(chemin);
+    compteOperation(OperationFichier::Ouverture, nom);
+    const int fd = ::open(nom.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    compteOperation(OperationFichier::Etat, nom);
+    struct stat st;
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return ok;
+#else
+    QFile f(chemin);
+    return QFileInfo(chemin).isFile() && f.open(QIODevice::ReadOnly);
+#endif
+}
+
+bool estDossier(const QString& chemin)
+{
+    if (chemin.isEmpty())
+        return false;
+#ifdef Q_OS_UNIX
+    const QByteArray nom = QFile::encodeName(chemin);
+    compteOperation(OperationFichier::Etat, nom);
+    struct stat st;
+    return ::stat(nom.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+#else
+    return QFileInfo(chemin).isDir();
 #endif
 }
 
@@ -149,8 +221,10 @@ QString dossierDe(const QString& chemin)
 bool existeSurDisque(const QString& chemin)
 {
 #ifdef Q_OS_UNIX
+    const QByteArray n = natif(chemin);
+    compteOperation(OperationFichier::Etat, n);
     struct stat st;
-    return ::stat(natif(chemin).constData(), &st) == 0;
+    return ::stat(n.constData(), &st) == 0;
 #else
     return QFileInfo::exists(chemin);
 #endif
@@ -168,6 +242,7 @@ AppelsSysteme& appels()
 
 int renommeSysteme(const QByteArray& de, const QByteArray& vers)
 {
+    compteOperation(OperationFichier::Renommage, vers);
     if (appels().renomme)
         return appels().renomme(de.constData(), vers.constData());
 #ifdef Q_OS_UNIX
@@ -179,6 +254,7 @@ int renommeSysteme(const QByteArray& de, const QByteArray& vers)
 
 int supprimeSysteme(const QByteArray& chemin)
 {
+    compteOperation(OperationFichier::Suppression, chemin);
     if (appels().supprime)
         return appels().supprime(chemin.constData());
 #ifdef Q_OS_UNIX
@@ -194,6 +270,7 @@ int supprimeSysteme(const QByteArray& chemin)
 #ifdef Q_OS_UNIX
 int creeSysteme(const QByteArray& chemin)
 {
+    compteOperation(OperationFichier::Ouverture, chemin);
     if (appels().cree)
         return appels().cree(chemin.constData());
     return ::open(chemin.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -243,6 +320,7 @@ std::atomic<qint64> g_syncDossiers{0};
 void synchroniseDossier(const QString& dossier)
 {
     const QByteArray d = natif(dossier.isEmpty() ? QStringLiteral(".") : dossier);
+    compteOperation(OperationFichier::Ouverture, d);
     const int fd = ::open(d.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
@@ -305,10 +383,12 @@ struct Listage {
     QByteArray octets;
     QByteArray minuscules;             // the same bytes, ASCII letters lowered
     std::vector<qsizetype> debuts;     // where each name begins
+    std::vector<unsigned char> types;  // what the system said each entry is (DT_*), DT_UNKNOWN elsewhere
     std::vector<quint32> cases;             // index table: 0 free, else entry + 1
     std::vector<std::string_view> cles;      // each entry's key (its lowered bytes, or its folded name)
     std::deque<std::string> clesNonAscii;
     bool indexe = false;
+    bool doublons = false;   // two names that differ only by case
 
     QString nom(qsizetype debut) const { return QFile::decodeName(octets.constData() + debut); }
     std::string_view vue(const QByteArray& b, qsizetype debut) const
@@ -319,7 +399,9 @@ struct Listage {
     bool lit(const QString& dossier)
     {
 #ifdef Q_OS_UNIX
-        DIR* d = ::opendir(natif(dossier.isEmpty() ? QStringLiteral(".") : dossier).constData());
+        const QByteArray nd = natif(dossier.isEmpty() ? QStringLiteral(".") : dossier);
+        compteOperation(OperationFichier::Listage, nd);
+        DIR* d = ::opendir(nd.constData());
         if (!d)
             return false;
         octets.reserve(64 * 1024);
@@ -328,6 +410,7 @@ struct Listage {
             if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
                 continue;
             debuts.push_back(octets.size());
+            types.push_back(e->d_type);
             octets.append(n, static_cast<qsizetype>(std::strlen(n)) + 1);
         }
         ::closedir(d);
@@ -337,6 +420,7 @@ struct Listage {
             return false;
         for (const QString& n : d.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort)) {
             debuts.push_back(octets.size());
+            types.push_back(0);
             octets.append(QFile::encodeName(n));
             octets.append('\0');
         }
@@ -382,6 +466,7 @@ struct Listage {
                 }
                 const size_t autre = cases[i] - 1;
                 if (cles[autre] == cle) {
+                    doublons = true;
                     if (compareListe(nom(debut), nom(debuts[autre])) < 0)
                         cases[i] = static_cast<quint32>(k + 1);
                     break;
@@ -403,9 +488,19 @@ struct Listage {
         const QByteArray octetsCle = QFile::encodeName(cleSansCasse(n));
         const std::string_view cle(octetsCle.constData(), static_cast<size_t>(octetsCle.size()));
         const size_t masque = cases.size() - 1;
-        for (size_t i = hache(cle) & masque; cases[i] != 0; i = (i + 1) & masque)
-            if (cles[cases[i] - 1] == cle)
-                return nom(debuts[cases[i] - 1]);
+        for (size_t i = hache(cle) & masque; cases[i] != 0; i = (i + 1) & masque) {
+            if (cles[cases[i] - 1] != cle)
+                continue;
+            const QString trouve = nom(debuts[cases[i] - 1]);
+            if (doublons && trouve != n) {
+                // The exact spelling first, when the folder holds it too.
+                const QByteArray exact = QFile::encodeName(n);
+                for (const qsizetype d : debuts)
+                    if (vue(octets, d) == std::string_view(exact.constData(), size_t(exact.size())))
+                        return n;
+            }
+            return trouve;
+        }
         return QString();
     }
 };
@@ -414,6 +509,9 @@ struct Listages {
     int profondeur = 0;
     qint64 pris = 0;
     std::unordered_map<QString, Listage> dossiers;
+    // Names of a folder found as given by one look during the operation:
+    // a path resolved once (by its caller, then by the reader) costs one.
+    std::unordered_map<QString, QSet<QString>> vus;
 };
 
 Listages& listages()
@@ -490,12 +588,22 @@ const QRegularExpression& motifTemporaire()
     return re;
 }
 
-// libzip packs an archive into "<archive>.XXXXXX" and renames it at the end.
+// libzip packs an archive into "<archive>.XXXXXX" and renames it at the end;
+// a questionnaire saved from the editor is packed as "<archive>.nouveau"
+// (so into "<archive>.nouveau.XXXXXX"), checked, then put in place. Either
+// left behind is the trace of a packing that never finished: the archive
+// it was to replace is whole.
 const QRegularExpression& motifArchiveInterrompue()
 {
-    static const QRegularExpression re(QStringLiteral("^.+\\.zip\\.[0-9A-Za-z]{6}$"),
+    static const QRegularExpression re(QStringLiteral("^.+\\.zip(\\.nouveau)?(\\.[0-9A-Za-z]{6})?$"),
                                        QRegularExpression::CaseInsensitiveOption);
     return re;
+}
+
+bool estArchiveInterrompue(const QString& nom)
+{
+    // A plain "<name>.zip" is an archive, not a leftover.
+    return motifArchiveInterrompue().match(nom).hasMatch() && !nom.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive);
 }
 
 QString alea6()
@@ -534,6 +642,7 @@ EcritureAtomique::EcritureAtomique(const QString& cible, Durabilite durabilite)
     : cible_(cible)
     , durable_(durabilite == Durabilite::Durable && !estBrouillon(cible))
 {
+    noteErreur(0);
 #ifdef Q_OS_UNIX
     // A symbolic link in the target's place is neither written through nor
     // replaced (another account may have put it in a shared folder).
@@ -541,6 +650,7 @@ EcritureAtomique::EcritureAtomique(const QString& cible, Durabilite durabilite)
     // leads to /etc/oka6) is the file itself: the write goes beside its
     // target.
     struct stat st;
+    compteOperation(OperationFichier::Etat, cible);
     bool present = ::lstat(natif(cible).constData(), &st) == 0;
     if (present && S_ISLNK(st.st_mode) && lienDeConfiance(cible)) {
         const QString vers = QFileInfo(cible).symLinkTarget();
@@ -556,11 +666,13 @@ EcritureAtomique::EcritureAtomique(const QString& cible, Durabilite durabilite)
     const bool existe = present && S_ISREG(st.st_mode);
     for (int essai = 0; essai < 16 && fd_ < 0; ++essai) {
         temporaire_ = nomTemporaire(cible_, alea6());
+        compteOperation(OperationFichier::Ouverture, cible_);
         fd_ = ::open(natif(temporaire_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd_ < 0 && errno != EEXIST)
             break;
     }
     if (fd_ < 0) {
+        noteErreur(errno);
         temporaire_.clear();
         return;
     }
@@ -604,8 +716,10 @@ bool EcritureAtomique::ecrit(const char* donnees, qint64 taille)
     if (fd_ < 0 || echec_)
         return false;
 #ifdef Q_OS_UNIX
-    if (!ecritTout(fd_, donnees, taille))
+    if (!ecritTout(fd_, donnees, taille)) {
+        noteErreur(errno);
         echec_ = true;
+    }
 #else
     if (fichier_->write(donnees, taille) != taille)
         echec_ = true;
@@ -636,7 +750,13 @@ bool EcritureAtomique::termine()
     }
 #ifdef Q_OS_UNIX
     bool ok = !durable_ || synchroniseDonnees(fd_);
-    ok = (::close(fd_) == 0) && ok;
+    if (!ok)
+        noteErreur(errno);
+    if (::close(fd_) != 0) {
+        if (ok)
+            noteErreur(errno);   // a share or a quota may say "full" only here
+        ok = false;
+    }
     fd_ = -1;
     if (!ok) {
         // The new data never got whole on the disk: the target is untouched.
@@ -646,6 +766,7 @@ bool EcritureAtomique::termine()
     }
     const QByteArray tmp = natif(temporaire_), cible = natif(cible_);
     if (!avecReprises([&] { return renommeSysteme(tmp, cible) == 0; })) {
+        noteErreur(errno);
         if (existeSurDisque(cible_)) {
             ::unlink(tmp.constData());   // the old file is whole and stays
         } else {
@@ -690,9 +811,11 @@ bool ecritOctetsAtomique(const QString& chemin, const QByteArray& octets)
 
 bool creeExclusif(const QString& chemin, const QByteArray& octets)
 {
+    noteErreur(0);
 #ifdef Q_OS_UNIX
     const int fd = creeSysteme(natif(chemin));
     if (fd < 0) {
+        noteErreur(errno);
         if (estLienSymbolique(chemin))
             signaleLien(chemin);
         return false;
@@ -704,7 +827,13 @@ bool creeExclusif(const QString& chemin, const QByteArray& octets)
     bool ok = ecritTout(fd, octets.constData(), octets.size());
     if (ok && !estBrouillon(chemin))
         ok = synchroniseDonnees(fd);
-    ok = ::close(fd) == 0 && ok;
+    if (!ok)
+        noteErreur(errno);
+    if (::close(fd) != 0) {
+        if (ok)
+            noteErreur(errno);
+        ok = false;
+    }
     if (!ok) {
         supprimeSysteme(natif(chemin));
         return false;
@@ -734,6 +863,7 @@ void rendDurable(const QString& chemin)
     if (estBrouillon(chemin))
         return;
 #ifdef Q_OS_UNIX
+    compteOperation(OperationFichier::Ouverture, chemin);
     const int fd = ::open(natif(chemin).constData(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
         synchroniseDonnees(fd);
@@ -825,6 +955,8 @@ int BalayeTemporaires(const QString& dossier)
         const std::string_view m = l->vue(l->minuscules, debut);
         if (m.find(".~oka.") != std::string_view::npos || m.find(".zip.") != std::string_view::npos)
             noms << l->nom(debut);
+        else if (m.size() > 12 && m.substr(m.size() - 12) == ".zip.nouveau")
+            noms << l->nom(debut);
     }
     const QDateTime limite = QDateTime::currentDateTimeUtc().addSecs(-60);
     int retires = 0;
@@ -849,9 +981,10 @@ int BalayeTemporaires(const QString& dossier)
             }
             if (m.captured(1) == posteCourant() && !processusVivant(m.captured(2).toLongLong()))
                 retirer = true;   // written here by a process that is gone
-        } else if (!motifArchiveInterrompue().match(n).hasMatch()) {
+        } else if (!estArchiveInterrompue(n)) {
             continue;
         }
+        compteOperation(OperationFichier::Etat, dossier + n);
         const QFileInfo fi(dossier + n);
         if (!fi.isFile())
             continue;
@@ -868,10 +1001,54 @@ int BalayeTemporaires(const QString& dossier)
 QString resoutNom(const QString& dossier, const QString& nom)
 {
     const QString exact = dossier + nom;
-    if (nom.isEmpty() || existeSurDisque(exact))
+    if (nom.isEmpty())
         return exact;
+    // A listing the current operation holds answers, without a look at the
+    // name on the disk: on a share every look is a round trip, and a grid of
+    // 36 names would cost 36 of them. Without one, a single name costs one
+    // look, less than listing a folder of thousands.
+    {
+        Listages& ls = listages();
+        if (ls.profondeur > 0) {
+            auto it = ls.dossiers.find(dossier);
+            if (it != ls.dossiers.end()) {
+                const QString trouve = it->second.cherche(nom);
+                return trouve.isEmpty() ? exact : dossier + trouve;
+            }
+            auto v = ls.vus.find(dossier);
+            if (v != ls.vus.end() && v->second.contains(nom))
+                return exact;
+        }
+    }
+    if (existeSurDisque(exact)) {
+        Listages& ls = listages();
+        if (ls.profondeur > 0)
+            ls.vus[dossier].insert(nom);
+        return exact;
+    }
     const QString trouve = nomSansCasse(dossier, nom);
     return trouve.isEmpty() ? exact : dossier + trouve;
+}
+
+int presenceConnue(const QString& dossier, const QString& nom)
+{
+    Listages& l = listages();
+    if (l.profondeur == 0)
+        return -1;
+    auto it = l.dossiers.find(dossier);
+    if (it == l.dossiers.end())
+        return -1;
+    return it->second.cherche(nom).isEmpty() ? 0 : 1;
+}
+
+bool presentDansDossier(const QString& dossier, const QString& nom)
+{
+    if (Listage* l = listageOperation(dossier))
+        return !l->cherche(nom).isEmpty();
+    Listage l;
+    if (!listeDossier(dossier, l))
+        return false;
+    return !l.cherche(nom).isEmpty();
 }
 
 OperationDossiers::OperationDossiers()
@@ -882,8 +1059,10 @@ OperationDossiers::OperationDossiers()
 OperationDossiers::~OperationDossiers()
 {
     Listages& l = listages();
-    if (--l.profondeur == 0)
+    if (--l.profondeur == 0) {
         l.dossiers.clear();
+        l.vus.clear();
+    }
 }
 
 void oublieListage(const QString& dossier)
@@ -891,6 +1070,8 @@ void oublieListage(const QString& dossier)
     Listages& l = listages();
     if (!l.dossiers.empty())
         l.dossiers.erase(dossier);
+    if (!l.vus.empty())
+        l.vus.erase(dossier);
 }
 
 qint64 nombreListages()
@@ -921,9 +1102,31 @@ QStringList listeFichiers(const QString& dossier, const QString& motif)
                                 QRegularExpression::CaseInsensitiveOption);
     QStringList r;
 #ifdef Q_OS_UNIX
+    // Inside an operation, the folder's one listing serves this too.
+    if (Listage* l = listageOperation(dossier)) {
+        const QByteArray nd = natif(dossier.isEmpty() ? QStringLiteral(".") : dossier);
+        for (size_t k = 0; k < l->debuts.size(); ++k) {
+            const unsigned char t = l->types[k];
+            const char* n = l->octets.constData() + l->debuts[k];
+            bool fichier = t == DT_REG;
+            if (t == DT_LNK || t == DT_UNKNOWN) {
+                compteOperation(OperationFichier::Etat, nd);
+                struct stat st;
+                fichier = ::stat((nd + (nd.endsWith('/') ? "" : "/") + n).constData(), &st) == 0 && S_ISREG(st.st_mode);
+            }
+            if (!fichier)
+                continue;
+            const QString nom = QFile::decodeName(n);
+            if (re.match(nom).hasMatch())
+                r << nom;
+        }
+        trieListe(r);
+        return r;
+    }
     // The folder read once, without a look at each entry unless the system
     // does not say what it is (a link is followed: a link to a file counts).
     const QByteArray nd = natif(dossier.isEmpty() ? QStringLiteral(".") : dossier);
+    compteOperation(OperationFichier::Listage, nd);
     DIR* d = ::opendir(nd.constData());
     if (!d)
         return r;
@@ -934,6 +1137,7 @@ QStringList listeFichiers(const QString& dossier, const QString& motif)
             continue;
         bool fichier = e->d_type == DT_REG;
         if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            compteOperation(OperationFichier::Etat, nd);
             struct stat st;
             fichier = ::fstatat(fd, n, &st, 0) == 0 && S_ISREG(st.st_mode);
         }

@@ -17,8 +17,50 @@ namespace oka {
 QString depuis1252(const QByteArray& octets);
 QByteArray vers1252(const QString& texte);
 
-// Reads a whole file. Returns false when it cannot be opened for reading.
+// Reads a whole file: one open, its size from the open file, the reads.
+// Returns false when it cannot be opened for reading or is not a plain file.
 bool litOctets(const QString& chemin, QByteArray& octets);
+// The same, with the file's modification time (ms since 1970, UTC) taken from
+// the same look at the open file.
+bool litOctets(const QString& chemin, QByteArray& octets, qint64& modifieMs);
+
+// True when the path names a plain file that can be opened for reading
+// (one open, the type from the open file).
+bool fichierLisible(const QString& chemin);
+// True when the path names a folder (one look at it).
+bool estDossier(const QString& chemin);
+
+// ---------------------------------------------------------------- counts
+//
+// Every request this layer makes of the file system is counted, in the whole
+// process and inside one observed folder (the establishment: on a share
+// each is a round trip). Always on: an atomic addition beside a system call.
+// OKA_COMPTE_FICHIERS set, the programs print their counts at the end.
+enum class OperationFichier { Ouverture, Etat, Listage, Renommage, Suppression, CreationDossier, Nombre };
+struct CompteFichiers {
+    qint64 ouvertures = 0;    // files and folders opened (reading, writing, syncing)
+    qint64 etats = 0;         // looks at a path or at an open file (stat, fstat)
+    qint64 listages = 0;      // folders listed
+    qint64 renommages = 0;
+    qint64 suppressions = 0;
+    qint64 creations = 0;     // folders created
+    qint64 total() const { return ouvertures + etats + listages + renommages + suppressions + creations; }
+    CompteFichiers operator-(const CompteFichiers& avant) const;
+    QString texte() const;
+};
+void compteOperation(OperationFichier op, const QByteArray& chemin);
+void compteOperation(OperationFichier op, const QString& chemin);
+// The folder whose operations are also counted apart (ends with '/').
+void observeDossier(const QString& dossier);
+// The counts so far: of the whole process, or of the observed folder.
+CompteFichiers compteFichiers(bool observe = false);
+
+// The system's error code of the last write of this layer that failed on
+// this thread (0 when the last write succeeded), read right after the call
+// that failed.
+int derniereErreurEcriture();
+// A full disk or a quota reached.
+bool disquePlein(int erreur);
 
 // ---------------------------------------------------------------- writes
 //
@@ -140,10 +182,22 @@ int BalayeTemporaires(const QString& dossier);
 // without regard to case (exact match first); when nothing matches, the
 // dossier followed by `nom` as given.
 //
-// The exact name is tried first, by itself. Only a name that is not there
-// as given makes the folder listed: once per lookup outside an operation,
-// once per operation inside one (OperationDossiers).
+// The exact name is tried first, by itself, and only a name that is not
+// there as given makes the folder listed: once per lookup outside an
+// operation, once per operation inside one (OperationDossiers). Inside an
+// operation that holds the folder's listing (taken by a lookup, a pattern
+// listing or presentDansDossier), every lookup is answered from it without
+// any request.
 QString resoutNom(const QString& dossier, const QString& nom);
+
+// Whether `dossier` holds `nom` (any case), from its listing: the one kept
+// by the current operation (no request at all), else one taken now. For the
+// loops over the 36 slots of a group, where a free slot costs nothing.
+bool presentDansDossier(const QString& dossier, const QString& nom);
+// The same when the current operation already holds the folder's listing
+// (1 present, 0 absent), else -1 without any request: for a single name,
+// where one open costs less than listing a folder of thousands.
+int presenceConnue(const QString& dossier, const QString& nom);
 
 // One operation (filling the names grid, a start-up, an export): while an
 // instance lives on this thread, each folder is listed at most once for the
@@ -178,6 +232,8 @@ QString resoutChemin(const QString& base, const QString& relatif);
 
 // Plain files of `dossier` whose names match the wildcard pattern (`*`, `?`)
 // without regard to case, sorted with ordreListe(). Names only.
+// Inside an operation the folder's listing kept by it serves (taken now when
+// needed): a folder is listed once per operation, whatever looks at it.
 QStringList listeFichiers(const QString& dossier, const QString& motif);
 
 // Case-insensitive ordering shared by every sorted list and sorted file.

@@ -691,15 +691,17 @@ int compresse(ccZip& zip, const OptionsZip& o, const QString& motif)
             code = Avertissement;
             continue;
         }
-        QFile f(s.chemin);
-        if (!f.open(QIODevice::ReadOnly)) {
+        // One open, and the size and date from it (a new year packs every
+        // record of a share: each look is a round trip).
+        QByteArray octets;
+        qint64 modifieMs = 0;
+        if (!litOctets(s.chemin, octets, modifieMs)) {
             note(QStringLiteral("illisible : ") + s.chemin);
             code = Avertissement;
             continue;
         }
-        donnees.push_back(f.readAll());
-        const QDateTime modif = QFileInfo(s.chemin).lastModified();
-        if (!za->ajoute(s.nom.toUtf8(), donnees.back(), niveau, modif.isValid() ? modif.toSecsSinceEpoch() : -1)) {
+        donnees.push_back(std::move(octets));
+        if (!za->ajoute(s.nom.toUtf8(), donnees.back(), niveau, modifieMs > 0 ? modifieMs / 1000 : -1)) {
             note(QStringLiteral("non ajouté : ") + s.chemin);
             code = Avertissement;
             continue;

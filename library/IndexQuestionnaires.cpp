@@ -101,8 +101,10 @@ bool MajIndex(const Contexte& ctx, const QString& code, const QString& nomArchiv
             sortie += fraiche + CRLF;
         }
     }
-    const QString tmp = cheminIndexTmp(ctx);
-    return EcritFichier(tmp, sortie) && remplaceFichier(tmp, index);
+    // Written whole beside and renamed over the index by the record layer
+    // itself: an update killed on its way leaves the old index or the new
+    // one, and no second copy that no sweep would recognise.
+    return EcritFichier(index, sortie);
 }
 
 bool ReconstruitIndex(const Contexte& ctx, const Progression& progression)

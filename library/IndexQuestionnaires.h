@@ -18,6 +18,11 @@
 namespace oka {
 
 QString cheminIndex(const Contexte& ctx);      // index.txt (any case)
+
+// The marker of a full rebuild in progress, in the questionnaires folder:
+// written before the rebuild begins and removed once index.txt is written.
+// Found by a start, it means that a rebuild was stopped: the start does it.
+inline const QString TEMOIN_RECONSTRUCTION_INDEX = QStringLiteral("index.a_refaire");
 QString cheminIndexTmp(const Contexte& ctx);   // index.tmp (any case)
 
 // The index line of one archive of the questionnaires folder. Unpacks it
@@ -36,9 +41,10 @@ QString LigneIndexDe(const OuvrageBrut& ouvrage, const QString& nomArchive);
 //  "R" replaces every line of the archive by a fresh line (an archive without
 //      a line gets none);
 //  "S" removes every line of the archive.
-// Other lines, blank ones included, are kept in order. "R" and "S" write
-// index.tmp whole, then put it in the place of index.txt in one rename, so
-// an interrupted update leaves the old index or the new one. Any other code
+// Other lines, blank ones included, are kept in order. Every update writes
+// index.txt atomically (whole beside it, then one rename), so an interrupted
+// update leaves the old index or the new one, and only a temporary of the
+// record layer that the next start sweeps. Any other code
 // does nothing. Returns false when a write failed.
 bool MajIndex(const Contexte& ctx, const QString& code, const QString& nomArchive);
 

@@ -252,17 +252,15 @@ GroupeBilan LisGroupeBilan(const Contexte& ctx, const QString& groupe)
 {
     GroupeBilan g;
     g.code = groupe;
+    // The folder is listed once for the group record and its 36 pupil
+    // files, each then found by its name without regard to case and read
+    // with one open; a free slot costs nothing.
+    OperationDossiers operation;
     g.nom = NomGroupeBilan(ctx, groupe);
-    // The folder is listed once: each pupil file is then found by its name
-    // without regard to case.
-    QHash<QString, QString> noms;
-    for (const QString& f : listeFichiers(ctx.dossierEtablissement, groupe + QStringLiteral("??_elv.txt")))
-        noms.insert(f.toLower(), f);
     for (int i = 0; i < ELEVES_PAR_GROUPE; ++i) {
         const QString attendu = groupe + numero2(i) + QStringLiteral("_elv.txt");
-        const QString trouve = noms.value(attendu.toLower());
-        if (!trouve.isEmpty())
-            g.eleves[i] = LisFiche(ctx.dossierEtablissement + trouve);
+        if (presentDansDossier(ctx.dossierEtablissement, attendu))
+            g.eleves[i] = LisFiche(resoutNom(ctx.dossierEtablissement, attendu));
     }
     return g;
 }
@@ -1164,6 +1162,9 @@ ResultatExport ExportGeneral(const Contexte& ctx, const QString& sep, const QStr
 {
     if (!DossierExiste(ctx.dossierEtablissement))
         return ResultatExport::Illisible;
+    // One operation: the group records are found in one listing of the
+    // folder instead of two looks each.
+    OperationDossiers operation;
     const QStringList fichiers = listeFichiers(ctx.dossierEtablissement, QStringLiteral("*elv.txt"));
     if (fichiers.isEmpty())
         return ResultatExport::AucunBilan;

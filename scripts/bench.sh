@@ -64,6 +64,16 @@ for prog in $(find build -type f -name 'bench_*' -perm -u+x | sort); do
   rm -f "$sortie"
 done
 
+# File operations per action on the establishment (on a share each is a round
+# trip), from the program's own counter and from strace, with their budgets.
+sortie=$(mktemp)
+if ! scripts/bench/operations.sh build "$OKA_BENCH_ETABLISSEMENT" > "$sortie" 2>&1; then echec=1; fi
+while IFS= read -r l; do
+  lignes+=("${l#RESULTAT|}")
+done < <(grep '^RESULTAT|' "$sortie" || true)
+grep -q '^RESULTAT|' "$sortie" || cat "$sortie"
+rm -f "$sortie"
+
 printf '%-58s %12s %12s %7s %10s %5s\n' "mesure" "nous" "référence" "ratio" "but" "tenu"
 for l in "${lignes[@]}"; do
   IFS='|' read -r quoi nous ref ratio but tenu <<< "$l"

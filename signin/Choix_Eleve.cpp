@@ -17,6 +17,7 @@
 #include "Migration.h"
 #include "MotPasse.h"
 #include "NombresVB.h"
+#include "Reparations.h"
 #include "Travail.h"
 #include "frmSplash.h"
 
@@ -26,6 +27,8 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -204,6 +207,25 @@ void PlaqueNom::enterEvent(QEnterEvent* e)
 {
     emit survol(index_);
     QAbstractButton::enterEvent(e);
+}
+
+// ---------------------------------------------------------------- names refused
+
+QString RefusInscription(int erreur)
+{
+    const QString debut = QStringLiteral("Tu ne peux pas inscrire ton nom sur cet ordinateur pour l'instant : ");
+    const QString fin = QStringLiteral("\nDemande à ton enseignant de t'aider.");
+    if (disquePlein(erreur))
+        return debut + QStringLiteral("il n'y a plus de place sur le disque où sont rangées les fiches des élèves.")
+            + fin;
+    switch (erreur) {
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return debut + QStringLiteral("le dossier où sont rangées les fiches des élèves est protégé en écriture.")
+            + fin;
+    default: return QString();
+    }
 }
 
 // ---------------------------------------------------------------- reminders
@@ -466,8 +488,10 @@ bool Choix_Eleve::demarre()
     ctx_.codeProduit = QStringLiteral("OKA6");
     if (!ResoutDossiers(ctx_))
         return false;
-    // What interrupted writes left behind.
+    // What interrupted writes left behind, then what interrupted jobs did
+    // not finish (the index, a new school year).
     BalayeDossiers(ctx_);
+    RepareAuDemarrage(ctx_, this);
     // 4-6. Pictures and title.
     ImagesBoutons(this, ctx_);
     const QString changer = resoutNom(ctx_.dossierRessources, QStringLiteral("btn_changer.gif"));
@@ -572,13 +596,18 @@ void Choix_Eleve::RemplitGrille()
         PlaqueNom* p = plaques_[i];
         p->setText(QString());
         p->setProperty("tag", QString());
+        p->setProperty(PROPRIETE_RESULTATS, false);
         p->setToolTip(QString());
         p->setEnabled(true);
-        const QString chemin = CheminEleve(ctx_, groupe_, i);
-        if (FichierExiste(chemin)) {
-            const QString t = ChargeFichier(chemin);
+        // A free slot costs nothing (the listing says so); a pupil's record
+        // is read with one open.
+        const QString nom = IdentifiantEleve(groupe_, i) + QStringLiteral("_elv.txt");
+        QString t;
+        if (presentDansDossier(ctx_.dossierEtablissement, nom)
+            && ChargeEnregistrement(resoutNom(ctx_.dossierEtablissement, nom), t)) {
             p->setText(LitCle(QStringLiteral("[_NOM]"), t));
             p->setProperty("tag", LitCle(QStringLiteral("[_AFA]"), t));
+            p->setProperty(PROPRIETE_RESULTATS, t.contains(QLatin1String("[DT]")));
         }
         p->setAccessibleName(p->text().isEmpty() ? QStringLiteral("Place libre %1").arg(i + 1) : p->text());
     }
@@ -592,7 +621,20 @@ void Choix_Eleve::Rafraichit()
     // and the window refreshes after every key, so a button reached with Tab
     // would lose the focus at once.
     precedent_->setVisible(groupe_ > 0);
-    suivant_->setVisible(GroupeExiste(ctx_, groupe_ + 1) || (groupe_ < 99 && creerGroupes_));
+    // The next group's plate: from the listing the operation may hold, else
+    // by one open (a refresh follows every key; it never lists the folder).
+    bool suivant = false;
+    if (groupe_ < 99) {
+        const int connu =
+            presenceConnue(ctx_.dossierEtablissement, NumeroGroupe(groupe_ + 1) + QStringLiteral("___grp.txt"));
+        // Its exact name first, by one open; only a record not found so
+        // is looked for without regard to case.
+        suivant = connu < 0 ? fichierLisible(ctx_.dossierEtablissement + NumeroGroupe(groupe_ + 1)
+                                             + QStringLiteral("___grp.txt"))
+                || GroupeExiste(ctx_, groupe_ + 1)
+                            : connu == 1;
+    }
+    suivant_->setVisible(suivant || (groupe_ < 99 && creerGroupes_));
     for (PlaqueNom* p : plaques_)
         p->setCouleurs(kFondActif, kTexteActif);
     commentaire_->clear();
@@ -606,7 +648,9 @@ void Choix_Eleve::Rafraichit()
         travail = true;
         abandon = !codeSelectionne().isEmpty() && !infoGroupe_.sansAbandon;
         afficheLecture();
-        resultats = ChargeFichier(fichierEleve_).contains(QLatin1String("[DT]"));
+        // Known from the grid's reading of the record (and from the work
+        // recorded since): the record is not read again at every refresh.
+        resultats = plaques_[eleve_]->property(PROPRIETE_RESULTATS).toBool();
     }
     travailler_->setVisible(travail);
     changer_->setVisible(abandon);
@@ -792,6 +836,9 @@ void Choix_Eleve::ouvreSaisie(int i, bool avecNom)
 
 void Choix_Eleve::clicPlaque(int i)
 {
+    // One listing of the folder for the grid and the refresh after it
+    // (listed again after a reservation writes into it).
+    OperationDossiers operation;
     fermeSaisie();
     RemplitGrille();
     const QString nom = plaques_[i]->text();
@@ -804,7 +851,12 @@ void Choix_Eleve::clicPlaque(int i)
             fichierEleve_ = CheminEleve(ctx_, groupe_, i);
             ouvreSaisie(i, false);
         } else {
-            RemplitGrille();   // another workstation took the slot meanwhile
+            // Another workstation took the slot meanwhile, or this one may
+            // not write there: the second is said, the first shows itself.
+            const QString pourquoi = RefusInscription(derniereErreurEcriture());
+            RemplitGrille();
+            if (!pourquoi.isEmpty())
+                ui().message(this, titre(), pourquoi, Icone::Avertissement, Boutons::Ok);
         }
     }
     Rafraichit();
@@ -880,6 +932,9 @@ void Choix_Eleve::deplaceSaisie(int pas)
 
 void Choix_Eleve::changeGroupe(int nouveau)
 {
+    // One listing of the establishment folder for the whole change: the
+    // group's record, its 36 slots and the next group's plate.
+    OperationDossiers operation;
     groupe_ = nouveau;
     infoGroupe_ = ChargeGroupe(ctx_, groupe_);
     afficheNomGroupe();
@@ -942,7 +997,8 @@ void Choix_Eleve::changer()
     // workstation) or did not read (a share that stopped answering) is not
     // written: a record without its name would take the slot, and one
     // written from nothing would lose the pupil's results.
-    const QString t = FichierExiste(fichierEleve_) ? ChargeFichier(fichierEleve_) : QString();
+    QString t;
+    ChargeEnregistrement(fichierEleve_, t);
     if (t.isEmpty()) {
         ui().message(this, titre(),
                      QStringLiteral("La fiche de l'élève n'a pas pu être lue. Vérifiez que le dossier de "

@@ -58,6 +58,15 @@ bool RappelMiseAJourDu(const Contexte& ctx, const QDateTime& maintenant);
 // The next reminder date for a given day.
 QDate ProchainRappel(const QDate& aujourdhui);
 
+// What a pupil is told when a free plate cannot be reserved because of the
+// system's error `erreur` (a folder protected against writing, a full disk);
+// empty when the refusal needs no word (the slot was taken meanwhile).
+QString RefusInscription(int erreur);
+
+// The property of a plate that says whether its pupil's record holds result
+// entries (the results button is shown for him), set when the grid is filled.
+inline constexpr const char* PROPRIETE_RESULTATS = "resultats";
+
 class Choix_Eleve : public QDialog {
     Q_OBJECT
 public:

@@ -46,6 +46,10 @@ const QString kIllisible = QStringLiteral(
 const QString kEchec = QStringLiteral("Les modifications n'ont pas pu être enregistrées.\n"
                                       "Vérifiez que le dossier de l'établissement est accessible, "
                                       "puis cliquez de nouveau sur Appliquer.");
+const QString kModifieAilleurs = QStringLiteral(
+    "Les réglages de ce groupe ont été modifiés sur un autre poste depuis l'ouverture de cette fenêtre.\n"
+    "Voulez-vous les remplacer par les vôtres ?\n"
+    "(Non : vos changements sont abandonnés et les réglages de l'autre poste sont affichés.)");
 const QString kQuestionMotsPasse = QStringLiteral("Voulez-vous supprimer les mots de passe de ce groupe ?\n"
                                                   "Les élèves devront se créer un nouveau mot de passe.");
 const QString kNombreSupprimes = QStringLiteral("Nombre d'élèves pour lesquels le mot de passe a été supprimé :");
@@ -112,11 +116,18 @@ QString AuteurDabord(const QString& e)
 
 SelectionGroupe LitSelection(const QString& chemin)
 {
+    QString texte;
+    const bool existe = ChargeEnregistrement(chemin, texte);
+    return SelectionDe(texte, existe);
+}
+
+SelectionGroupe SelectionDe(const QString& texte, bool existe)
+{
     SelectionGroupe s;
-    s.existe = FichierExiste(chemin);
+    s.existe = existe;
     if (!s.existe)
         return s;
-    const QStringList lignes = ChargeFichier(chemin).split(CRLF);
+    const QStringList lignes = texte.split(CRLF);
     s.masque = int(ValEntier(lignes.value(0)) & niveaux::TOUS);
     for (int i = 1; i < lignes.size(); ++i)
         if (!lignes[i].isEmpty())
@@ -401,6 +412,7 @@ void Gestion_Groupe::charge()
     // A group record always holds its name and settings: an empty text is a
     // record that could not be read (a share that stopped answering).
     lu_ = !t.isEmpty();
+    groupeLu_ = t;
     ChargeSaisie(nom_, LitCle(QStringLiteral("[NOM]"), t));
     motPasse_->setChecked(Drapeau(LitCle(QStringLiteral("[MOT_PASSE_ELEVE]"), t)));
     abandon_->setChecked(Drapeau(LitCle(QStringLiteral("[ABANDON]"), t)));
@@ -409,7 +421,8 @@ void Gestion_Groupe::charge()
         if (o->property("tag").toString() == seuil)
             o->setChecked(true);
 
-    const SelectionGroupe s = LitSelection(CheminSelection(ctx_, groupe_));
+    const bool selection = ChargeEnregistrement(CheminSelection(ctx_, groupe_), selectionLue_);
+    const SelectionGroupe s = SelectionDe(selectionLue_, selection);
     for (int i = 0; i < NB_NIVEAUX; ++i)
         niveaux_[i]->setChecked((s.masque >> i) & 1);
     triee_->clear();
@@ -568,6 +581,18 @@ void Gestion_Groupe::applique()
     }
     const QString cheminGroupe = CheminGroupe(ctx_, groupe_);
     QString t = ChargeFichier(cheminGroupe);
+    // Changed on another workstation since this window loaded: the teacher
+    // chooses, and by default keeps the other change, which is then shown.
+    QString selection;
+    ChargeEnregistrement(CheminSelection(ctx_, groupe_), selection);
+    if (!t.isEmpty() && (t != groupeLu_ || selection != selectionLue_)) {
+        if (ui().message(this, windowTitle(), kModifieAilleurs, Icone::Question, Boutons::OuiNonDefautNon)
+            != Reponse::Oui) {
+            charge();
+            actualise();
+            return;
+        }
+    }
     t = EcritCle(QStringLiteral("[NOM]"), t, sansBlancs(nom_->text()));
     t = EcritCle(QStringLiteral("[MOT_PASSE_ELEVE]"), t, motPasse_->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     t = EcritCle(QStringLiteral("[ABANDON]"), t, abandon_->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));

@@ -51,6 +51,8 @@ struct SelectionGroupe {
     QStringList archives;     // every following non-empty line, as stored
 };
 SelectionGroupe LitSelection(const QString& chemin);
+// The same from the file's text, read elsewhere (`existe`: it was there).
+SelectionGroupe SelectionDe(const QString& texte, bool existe);
 // The file's text: the mask line, then each non-empty archive name.
 QString TexteSelection(int masque, const QStringList& archives);
 
@@ -85,6 +87,11 @@ private:
     int groupe_ = 0;
     bool triAuteur_ = false;   // the layout of the available list as last filled
     bool lu_ = false;          // the group record was read when the window loaded
+    // The group record and the book selection as they were read when the
+    // window loaded: another workstation's change since is asked about
+    // before it is written over.
+    QString groupeLu_;
+    QString selectionLue_;
 
     QLineEdit* nom_ = nullptr;                 // Saisie_NomGroupe
     QCheckBox* motPasse_ = nullptr;            // Coche_mop

@@ -54,8 +54,11 @@ QString EnregistrementEleve(const QString& nom)
 Groupe ChargeGroupe(const Contexte& ctx, int groupe)
 {
     const QString chemin = CheminGroupe(ctx, groupe);
-    // Missing for a moment (another workstation replacing it) is not missing.
-    if (!FicheEleveExiste(chemin)) {
+    // Read at once (one open); only a record that did not read is looked
+    // for again, since missing for a moment (another workstation replacing
+    // it) is not missing.
+    QString t;
+    if (!ChargeEnregistrement(chemin, t) && !FicheEleveExiste(chemin)) {
         // Created only where no record exists: a share that was briefly
         // unreachable when it was looked for must not cost the group its
         // settings when it answers again.
@@ -65,7 +68,8 @@ Groupe ChargeGroupe(const Contexte& ctx, int groupe)
         // record that was lost must not cost slot 00 its pupil and results.
         creeExclusif(CheminEleve(ctx, groupe, 0), vers1252(EnregistrementEleve(QStringLiteral("Utilisateur 1"))));
     }
-    QString t = ChargeFichier(chemin);
+    if (t.isEmpty())
+        t = ChargeFichier(chemin);
     if (t.isEmpty() && FicheEleveExiste(chemin))
         t = ChargeFichier(chemin);   // it was being replaced as it was read
     Groupe g;

@@ -24,6 +24,7 @@ namespace oka {
 
 namespace {
 
+const QString kVerifiez = QStringLiteral("Vérifiez que le dossier de l'établissement est accessible");
 const QString kEchecResultat = QStringLiteral(
     "Le résultat de ce chapitre n'a pas pu être enregistré dans la fiche de l'élève.\n"
     "Vérifiez que le dossier de l'établissement est accessible.\n"
@@ -58,6 +59,11 @@ void PrepareTampon(const Contexte& ctx, const QString& code)
 {
     if (!ExtraitQuestionnaire(ctx, ArchiveDuCode(code)))
         VideDossier(ctx.dossierTampon);
+}
+
+bool texteAvecResultats(const QString& t)
+{
+    return t.contains(QLatin1String("[DT]"));
 }
 
 } // namespace
@@ -97,7 +103,17 @@ void Travaille(Choix_Eleve& fenetre)
     // it by "delete, then rename") is looked for again before it counts as
     // gone.
     bool ecrit = false;
-    bool existe = FicheEleveExiste(fichier);
+    // The record read and written in one operation on its folder: its name
+    // is looked at once.
+    OperationDossiers operation;
+    // Read at once, with one open: only a record that did not read is
+    // looked for again (and read again when it is found).
+    QString ancien;
+    bool existe = ChargeEnregistrement(fichier, ancien);
+    if (!existe && FicheEleveExiste(fichier)) {
+        existe = true;
+        ChargeEnregistrement(fichier, ancien);
+    }
     if (!existe && nouveau.isEmpty() && ligne.isEmpty()) {
         fenetre.RemplitGrille();
         return;   // nothing to record for a pupil who has gone
@@ -114,16 +130,21 @@ void Travaille(Choix_Eleve& fenetre)
     if (existe) {
         // A pupil file always holds the pupil's name: one that reads empty
         // did not read (the share stopped answering) and is not written over.
-        const QString ancien = ChargeFichier(fichier);
         const QString texte = FicheApresTravail(ancien, nouveau, ligne);
         ecrit = !ancien.isEmpty() && (texte == ancien || EcritFichier(fichier, texte));
     }
     if (!ecrit) {
-        const QString& texte = !ligne.isEmpty() ? kEchecResultat : code.isEmpty() ? kEchecChoix : kEchecFiche;
+        QString texte = !ligne.isEmpty() ? kEchecResultat : code.isEmpty() ? kEchecChoix : kEchecFiche;
+        // The cause of a write that failed, when it is known (a full disk is
+        // not a folder out of reach).
+        if (existe && !ancien.isEmpty())
+            texte.replace(kVerifiez, CauseEchecEcriture());
         ui().message(&fenetre, fenetre.windowTitle(), texte, Icone::Avertissement, Boutons::Ok);
         return;
     }
     fenetre.setCodeSelectionne(nouveau);
+    if (!ligne.isEmpty() || texteAvecResultats(ancien))
+        fenetre.plaque(fenetre.eleveSelectionne())->setProperty(PROPRIETE_RESULTATS, true);
 }
 
 // The results button: the selected pupil's histogram through the opener of

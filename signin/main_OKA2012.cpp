@@ -3,6 +3,7 @@
 #include "Contexte.h"
 #include "Ecran.h"
 #include "Fenetres.h"
+#include "Fichiers.h"
 #include "Interaction.h"
 #include "Partage.h"
 
@@ -16,6 +17,16 @@
 #include <cstdio>
 
 namespace {
+
+// OKA_COMPTE_FICHIERS set: the file operations of the run (all, then those
+// in the establishment folder) on the error output, one line each.
+void ImprimeComptes()
+{
+    if (qEnvironmentVariableIsEmpty("OKA_COMPTE_FICHIERS"))
+        return;
+    std::fprintf(stderr, "fichiers tout : %s\n", qPrintable(oka::compteFichiers(false).texte()));
+    std::fprintf(stderr, "fichiers etablissement : %s\n", qPrintable(oka::compteFichiers(true).texte()));
+}
 
 // OKA_FIN_A_L_AFFICHAGE set (to anything but empty): the program prints
 // "affichee" on its standard output and ends as soon as the sign-in window
@@ -32,6 +43,7 @@ public:
                 qApp, [] {
                     std::fputs("affichee\n", stdout);
                     std::fflush(stdout);
+                    ImprimeComptes();
                     // Nothing queued after the first paint (the about box) is run.
                     QCoreApplication::removePostedEvents(nullptr);
                     QCoreApplication::exit(0);
@@ -81,5 +93,8 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsEmpty("OKA_FIN_A_L_AFFICHAGE"))
         fenetre.installEventFilter(&fin);
     fenetre.show();
-    return app.exec();
+    const int code = app.exec();
+    if (qEnvironmentVariableIsEmpty("OKA_FIN_A_L_AFFICHAGE"))
+        ImprimeComptes();
+    return code;
 }

@@ -60,12 +60,18 @@ const QString kExportImpossible = QStringLiteral(
 const QString kArchiveImpossible = QStringLiteral(
     "Les données de l'année n'ont pas pu être archivées complètement avant l'effacement.\n"
     "Rien n'a été effacé.\n");
+const QString kEtablissementProtege = QStringLiteral(
+    "La nouvelle année n'a pas pu commencer : rien n'a été effacé.\n");
+const QString kEtablissementConseil = QStringLiteral(
+    "\nVérifiez que ce poste peut écrire dans le dossier de l'établissement, puis recommencez.");
 const QString kArchiveConseil = QStringLiteral(
     "\nVérifiez que le dossier des documents est accessible en écriture et qu'il reste de la place sur le disque, "
     "puis recommencez.");
-const QString kNonEffaces = QStringLiteral(
-    "Ces fichiers n'ont pas pu être effacés (ils sont peut-être protégés en écriture ou ouverts sur un autre "
-    "poste) :\n");
+const QString kNonTerminee = QStringLiteral(
+    "La remise à zéro du logiciel n'a pas pu être terminée : ces fichiers n'ont pas pu être effacés (ils sont "
+    "peut-être protégés en écriture ou ouverts sur un autre poste) :\n");
+const QString kReprise = QStringLiteral(
+    "\nLe logiciel va s'arrêter ; l'effacement sera repris à son prochain démarrage.");
 const QString kRemiseAZero = QStringLiteral("La remise à zéro du logiciel a été effectuée.\n");
 const QString kArchiveDans = QStringLiteral(
     "Les groupes, élèves et bilans effacés sont conservés dans le fichier :\n");
@@ -265,27 +271,37 @@ void Menu_Professeur::nouvelleAnnee()
 
     // The whole year is kept in a dated archive of the documents folder
     // before anything is erased; without a complete archive nothing is.
-    const ResultatArchive archive = ArchiveAnnee(ctx_, QDate::currentDate());
-    if (!archive.ok) {
+    // A new year stopped on its way is finished by the next start.
+    ResultatNouvelleAnnee r;
+    {
+        Sablier sablier;
+        r = FaitNouvelleAnnee(ctx_, QDate::currentDate());
+    }
+    if (r.etat == ResultatNouvelleAnnee::RienEfface && r.etablissementProtege) {
+        ui().message(this, windowTitle(), kEtablissementProtege + r.detail + kEtablissementConseil,
+                     Icone::Avertissement, Boutons::Ok);
+        return;
+    }
+    if (r.etat == ResultatNouvelleAnnee::RienEfface) {
         QString texte = kArchiveImpossible;
-        if (!archive.archive.isEmpty())
-            texte += QStringLiteral("Archive : ") + archive.archive + QLatin1Char('\n');
-        texte += archive.detail + kArchiveConseil;
+        if (!r.archive.isEmpty())
+            texte += QStringLiteral("Archive : ") + r.archive + QLatin1Char('\n');
+        texte += r.detail + kArchiveConseil;
         ui().message(this, windowTitle(), texte, Icone::Avertissement, Boutons::Ok);
         return;
     }
-
-    QStringList refuses;
-    {
-        Sablier sablier;
-        refuses = EffaceAnnee(ctx_);
+    if (r.etat == ResultatNouvelleAnnee::Inachevee) {
+        // Said as it is: the reset is not done, and what is left is named.
+        QString texte = kNonTerminee + r.refuses.join(QLatin1Char('\n')) + kReprise;
+        if (!r.archive.isEmpty())
+            texte += QLatin1Char('\n') + kArchiveDans + r.archive;
+        ui().message(this, windowTitle(), texte, Icone::Avertissement, Boutons::Ok);
+        termine();
+        return;
     }
-    if (!refuses.isEmpty())
-        ui().message(this, windowTitle(), kNonEffaces + refuses.join(QLatin1Char('\n')), Icone::Avertissement,
-                     Boutons::Ok);
     QString fin = kRemiseAZero;
-    if (!archive.archive.isEmpty())
-        fin += kArchiveDans + archive.archive + QLatin1Char('\n');
+    if (!r.archive.isEmpty())
+        fin += kArchiveDans + r.archive + QLatin1Char('\n');
     ui().message(this, windowTitle(), fin + kRelancer, Icone::Information, Boutons::Ok);
     termine();
 }

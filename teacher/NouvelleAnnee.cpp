@@ -7,6 +7,7 @@
 #include "NombresVB.h"
 #include "ccZip.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -86,14 +87,17 @@ QString NomArchiveAnnee(const QString& dossier, const QDate& jour)
 namespace {
 
 // Every file under `dossier` that the ZIP layer packs (hidden ones are left
-// out, as it does), by path relative to it, with its size.
+// out, as it does), by path relative to it. Listed only, without a look at
+// each file (the check reads every one of them byte for byte anyway).
 QMap<QString, qint64> fichiersSous(const QString& dossier)
 {
     QMap<QString, qint64> r;
+    compteOperation(OperationFichier::Listage, dossier);
     QDirIterator it(dossier, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    const QDir racine(dossier);
     while (it.hasNext()) {
         const QString f = it.next();
-        r.insert(QDir(dossier).relativeFilePath(f), QFileInfo(f).size());
+        r.insert(racine.relativeFilePath(f), 0);
     }
     return r;
 }
@@ -187,16 +191,22 @@ QStringList EffaceAnnee(const Contexte& ctx)
 {
     const QString etab = ctx.dossierEtablissement;
     QStringList refuses;
+    OperationDossiers operation;
     // Two passes: the second one takes the files another workstation wrote
     // while the first one ran (a pupil finishing a chapter).
     for (int passe = 0; passe < 2; ++passe) {
         for (const QString& nom : listeFichiers(etab, QStringLiteral("*.txt"))) {
             if (refuses.contains(nom))
                 continue;
+            compteOperation(OperationFichier::Suppression, etab + nom);
             if (!QFile::remove(etab + nom) && QFileInfo::exists(etab + nom))
                 refuses << nom;
             ui().evenements();
         }
+        // Deleted by other means than the file layer: the folder is listed
+        // again for the second pass (whose listing then serves param.txt).
+        if (passe == 0)
+            oublieListage(etab);
     }
     // param.txt last, written atomically beside whatever is left.
     const QString param = ctx.cheminParam();
@@ -207,6 +217,150 @@ QStringList EffaceAnnee(const Contexte& ctx)
         refuses << nomParam;
     trieListe(refuses);
     return refuses;
+}
+
+// ------------------------------------------------------------------ the whole job
+
+namespace {
+
+QString cheminTemoin(const Contexte& ctx)
+{
+    return ctx.dossierEtablissement + TEMOIN_NOUVELLE_ANNEE;
+}
+
+bool ecritTemoin(const Contexte& ctx, const QString& etape, const QString& debut, const QString& archive)
+{
+    QString t = QStringLiteral("[ETAPE]") + etape + CRLF + QStringLiteral("[DEBUT]") + debut + CRLF;
+    if (!archive.isEmpty())
+        t += QStringLiteral("[ARCHIVE]") + archive + CRLF;
+    // Always of this spelling: written as it is, without a lookup.
+    return ecritOctetsAtomique(cheminTemoin(ctx), vers1252(t));
+}
+
+// An archive that was being packed when the job stopped, and what the ZIP
+// layer packs it into ("<archive>.XXXXXX"): nothing was erased, so neither
+// is kept.
+void retireArchiveInachevee(const QString& archive)
+{
+    if (archive.isEmpty())
+        return;
+    const qsizetype p = archive.lastIndexOf(QLatin1Char('/'));
+    const QString dossier = archive.left(p + 1);
+    const QString nom = archive.mid(p + 1);
+    for (const QString& f : listeFichiers(dossier, nom + QStringLiteral(".??????")))
+        supprimeFichier(dossier + f);
+    supprimeFichier(archive);
+}
+
+QString debutLisible(const QString& debut)
+{
+    const QDateTime m = QDateTime::fromString(debut, QStringLiteral("yyyyMMdd HHmm"));
+    return m.isValid() ? m.toString(QStringLiteral("dd/MM/yyyy 'à' HH:mm")) : QString();
+}
+
+} // namespace
+
+ResultatNouvelleAnnee FaitNouvelleAnnee(const Contexte& ctx, const QDate& jour)
+{
+    ResultatNouvelleAnnee r;
+    OperationDossiers operation;
+    const QString debut = QDateTime(jour, QTime::currentTime()).toString(QStringLiteral("yyyyMMdd HHmm"));
+    // The marker first: a folder where it cannot be written is one where
+    // nothing could be erased either, and nothing is tried.
+    if (!ecritTemoin(ctx, QStringLiteral("archivage"), debut,
+                     NomArchiveAnnee(ctx.dossierDocuments, jour))) {
+        r.detail = CauseEchecEcriture() + QLatin1Char('.');
+        r.etablissementProtege = true;
+        return r;
+    }
+    const ResultatArchive archive = ArchiveAnnee(ctx, jour);
+    r.archive = archive.archive;
+    if (!archive.ok) {
+        supprimeFichier(cheminTemoin(ctx));
+        r.detail = archive.detail;
+        return r;
+    }
+    if (!ecritTemoin(ctx, QStringLiteral("effacement"), debut, archive.archive)) {
+        supprimeFichier(cheminTemoin(ctx));
+        r.detail = CauseEchecEcriture() + QLatin1Char('.');
+        return r;
+    }
+    r.refuses = EffaceAnnee(ctx);
+    if (!r.refuses.isEmpty()) {
+        r.etat = ResultatNouvelleAnnee::Inachevee;   // the marker stays: the next start goes on
+        return r;
+    }
+    supprimeFichier(cheminTemoin(ctx));
+    r.etat = ResultatNouvelleAnnee::Faite;
+    return r;
+}
+
+RepriseNouvelleAnnee ReprendNouvelleAnnee(const Contexte& ctx)
+{
+    RepriseNouvelleAnnee r;
+    if (!presentDansDossier(ctx.dossierEtablissement, TEMOIN_NOUVELLE_ANNEE))
+        return r;
+    const QString temoin = resoutNom(ctx.dossierEtablissement, TEMOIN_NOUVELLE_ANNEE);
+    QString t;
+    if (!ChargeEnregistrement(temoin, t))
+        return r;
+    const QString etape = LitCle(QStringLiteral("[ETAPE]"), t);
+    r.debut = debutLisible(LitCle(QStringLiteral("[DEBUT]"), t));
+    r.archive = LitCle(QStringLiteral("[ARCHIVE]"), t);
+    if (etape != QLatin1String("effacement")) {
+        // Stopped while the archive was made (or while the marker itself was
+        // written): nothing was erased. The unfinished archive goes.
+        retireArchiveInachevee(r.archive);
+        r.archive.clear();
+        supprimeFichier(temoin);
+        r.etat = RepriseNouvelleAnnee::Abandonnee;
+        return r;
+    }
+    // The erasure began: it is finished only from a whole archive of the
+    // year, which the erasure relies on.
+    if (!r.archive.isEmpty() && !fichierLisible(r.archive)) {
+        supprimeFichier(temoin);
+        r.etat = RepriseNouvelleAnnee::ArchivePerdue;
+        return r;
+    }
+    r.refuses = EffaceAnnee(ctx);
+    if (!r.refuses.isEmpty()) {
+        r.etat = RepriseNouvelleAnnee::Inachevee;
+        return r;
+    }
+    supprimeFichier(temoin);
+    r.etat = RepriseNouvelleAnnee::Terminee;
+    return r;
+}
+
+QString MessageReprise(const RepriseNouvelleAnnee& r)
+{
+    const QString quand = r.debut.isEmpty() ? QString() : QStringLiteral(" commencée le ") + r.debut;
+    switch (r.etat) {
+    case RepriseNouvelleAnnee::Aucune: return QString();
+    case RepriseNouvelleAnnee::Abandonnee:
+        return QStringLiteral("La nouvelle année") + quand
+            + QStringLiteral(" s'est arrêtée avant l'effacement : rien n'a été effacé.\n"
+                             "Vous pouvez la recommencer depuis l'accès professeur.");
+    case RepriseNouvelleAnnee::Terminee:
+        return QStringLiteral("La nouvelle année") + quand
+            + QStringLiteral(" s'était arrêtée pendant l'effacement : elle vient d'être terminée.\n")
+            + (r.archive.isEmpty() ? QString()
+                                   : QStringLiteral("Les groupes, élèves et bilans effacés sont conservés dans le "
+                                                    "fichier :\n")
+                       + r.archive);
+    case RepriseNouvelleAnnee::Inachevee:
+        return QStringLiteral("La nouvelle année") + quand
+            + QStringLiteral(" n'est pas terminée : ces fichiers n'ont pas pu être effacés (ils sont peut-être "
+                             "protégés en écriture ou ouverts sur un autre poste) :\n")
+            + r.refuses.join(QLatin1Char('\n'))
+            + QStringLiteral("\nElle sera reprise au prochain démarrage.");
+    case RepriseNouvelleAnnee::ArchivePerdue:
+        return QStringLiteral("La nouvelle année") + quand
+            + QStringLiteral(" s'était arrêtée pendant l'effacement, et son archive est introuvable :\n") + r.archive
+            + QStringLiteral("\nL'effacement n'a pas été repris. Vérifiez les groupes et les élèves qui restent.");
+    }
+    return QString();
 }
 
 } // namespace oka

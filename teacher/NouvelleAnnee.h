@@ -71,4 +71,52 @@ QString ParametresNouvelleAnnee();
 // written).
 QStringList EffaceAnnee(const Contexte& ctx);
 
+// ---- The whole new year, and its repair.
+//
+// A new year is one job that a crash, a kill or a pulled cable may stop at
+// any point. Its marker, TEMOIN_NOUVELLE_ANNEE in the establishment folder
+// (not a "*.txt", so that the erasure leaves it, and hidden, so that the
+// year's archive does not hold it), is written before anything else and
+// removed last:
+//   [ETAPE]archivage    the archive is being made; nothing is erased yet
+//   [ETAPE]effacement   the archive [ARCHIVE] is whole; the erasure runs
+// with [DEBUT] the moment the new year began (yyyymmdd hhmm). The next start
+// finishes a new year stopped during its erasure, from its archive, and
+// forgets one stopped before (nothing had been erased).
+inline const QString TEMOIN_NOUVELLE_ANNEE = QStringLiteral(".nouvelle_annee.en_cours");
+
+struct ResultatNouvelleAnnee {
+    enum Etat {
+        Faite,          // archived, everything erased, fresh settings written
+        RienEfface,     // the marker or the archive could not be written: nothing erased
+        Inachevee,      // archived, but some files could not be erased (`refuses`);
+                        // the marker stays, and the next start tries again
+    };
+    Etat etat = RienEfface;
+    QString archive;      // the year's archive (empty when there was nothing to archive)
+    QString detail;       // why nothing was erased, for the message
+    bool etablissementProtege = false;   // RienEfface because the establishment folder cannot be written
+    QStringList refuses;  // what could not be erased
+};
+// Marker, archive (ArchiveAnnee), erasure (EffaceAnnee), marker removed.
+ResultatNouvelleAnnee FaitNouvelleAnnee(const Contexte& ctx, const QDate& jour);
+
+// At start: what a new year stopped before its end left, put right.
+struct RepriseNouvelleAnnee {
+    enum Etat {
+        Aucune,           // no new year was stopped
+        Abandonnee,       // stopped before the erasure: nothing erased, its traces removed
+        Terminee,         // stopped during the erasure: finished now
+        Inachevee,        // stopped during the erasure, and files still refuse (`refuses`)
+        ArchivePerdue,    // stopped during the erasure, and its archive is gone: not finished
+    };
+    Etat etat = Aucune;
+    QString debut;        // when it began, "dd/mm/yyyy à hh:mm" (empty when unknown)
+    QString archive;
+    QStringList refuses;
+};
+RepriseNouvelleAnnee ReprendNouvelleAnnee(const Contexte& ctx);
+// The message the start shows for it (empty for Aucune).
+QString MessageReprise(const RepriseNouvelleAnnee& r);
+
 } // namespace oka

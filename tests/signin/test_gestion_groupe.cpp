@@ -525,3 +525,68 @@ TEST_F(GestionGroupe, EveryControlIsNamedAndReachable)
         clique(w, "Btn_Fermer");
     });
 }
+
+// Two teachers on two workstations: the group's settings (or its book
+// selection) changed elsewhere since this window loaded are not silently
+// written over. Asked, with "Non" by default; "Non" keeps the other change
+// and shows it, "Oui" writes this window's settings.
+TEST_F(GestionGroupe, DesReglagesChangesSurUnAutrePosteSontDemandesAvantDEtreRemplaces)
+{
+    const QString kAilleurs = QStringLiteral(
+        "Les réglages de ce groupe ont été modifiés sur un autre poste depuis l'ouverture de cette fenêtre.\n"
+        "Voulez-vous les remplacer par les vôtres ?\n"
+        "(Non : vos changements sont abandonnés et les réglages de l'autre poste sont affichés.)");
+    const QString autrePoste = QStringLiteral("[ABANDON]0\r\n[MOT_PASSE_ELEVE]0\r\n[NBP]070\r\n[NOM]Changé ailleurs\r\n");
+    struct Cas {
+        const char* nom;
+        bool groupeChange;
+        bool selectionChangee;
+        Reponse reponse;   // Reponse::Annuler: no question expected
+        QString nomFinal;
+    };
+    const Cas cas[] = {
+        {"rien changé ailleurs", false, false, Reponse::Annuler, QStringLiteral("Ici")},
+        {"groupe changé, Non", true, false, Reponse::Non, QStringLiteral("Changé ailleurs")},
+        {"groupe changé, Oui", true, false, Reponse::Oui, QStringLiteral("Ici")},
+        {"sélection changée, Non", false, true, Reponse::Non, QStringLiteral("CM2 A|Mme Roux")},
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.nom);
+        groupe(QStringLiteral("[NOM]CM2 A|Mme Roux\r\n[MOT_PASSE_ELEVE]1\r\n[NBP]070\r\n[ABANDON]0\r\n"));
+        QFile::remove(cheminSelection());
+        QString nomAffiche;
+        bool fermee = true;
+        ouvre([&](QDialog* w) {
+            auto* nom = c<QLineEdit>(w, QStringLiteral("Saisie_NomGroupe"));
+            nom->setText(QStringLiteral("Ici"));
+            if (k.groupeChange)
+                groupe(autrePoste);
+            if (k.selectionChangee)
+                selection(QStringLiteral(" 63 \r\noka6_000A.zip\r\n"));
+            if (k.reponse != Reponse::Annuler)
+                seam.attendMessage(kTitre, kAilleurs, Icone::Question, Boutons::OuiNonDefautNon, k.reponse);
+            if (k.reponse != Reponse::Non)
+                seam.attendMessage(kTitre, kEnregistre, Icone::Information, Boutons::Ok, Reponse::Ok);
+            clique(w, "Btn_Ok");
+            nomAffiche = nom->text();
+            fermee = !w->isVisible();
+            if (w->isVisible())
+                w->reject();
+        });
+        EXPECT_FALSE(seam.resteAttentes());
+        EXPECT_EQ(cle("[NOM]"), k.nomFinal);
+        if (k.reponse == Reponse::Non) {
+            // The other change is kept whole and shown; the window stays open.
+            EXPECT_FALSE(fermee);
+            EXPECT_EQ(nomAffiche, k.nomFinal);
+            if (k.groupeChange) {
+                EXPECT_EQ(fiche(), autrePoste);
+            }
+            if (k.selectionChangee) {
+                EXPECT_EQ(d.lit(cheminSelection()), QStringLiteral(" 63 \r\noka6_000A.zip\r\n"));
+            }
+        } else {
+            EXPECT_TRUE(fermee);
+        }
+    }
+}

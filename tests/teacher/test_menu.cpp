@@ -383,7 +383,9 @@ TEST_F(Menu, SansAucunFichierLAnneeNeuveSeFaitSansArchive)
     EXPECT_TRUE(m->finProgramme());
 }
 
-// A file that cannot be deleted is named, and everything else still goes.
+// A file that cannot be deleted is named, everything else still goes, and
+// the reset is not called done: the program ends, and its next start
+// finishes the erasure from the year's archive.
 TEST_F(Menu, UnFichierIndelebileEstSignaleEtLeResteSuit)
 {
     ecole();
@@ -395,16 +397,29 @@ TEST_F(Menu, UnFichierIndelebileEstSignaleEtLeResteSuit)
     ouvre();
     ui.attendMessage(kConfirme, Reponse::Oui);
     ui.attendMessage(kExport, Reponse::Non);
+    const QString archive = docs() + QStringLiteral("Annee_scolaire_") + AnneeScolaire(QDate::currentDate())
+        + QStringLiteral(".zip");
     ui.attendMessage(kTitre,
-                     QStringLiteral("Ces fichiers n'ont pas pu être effacés (ils sont peut-être protégés en écriture "
-                                    "ou ouverts sur un autre poste) :\n01___grp.txt"),
+                     QStringLiteral("La remise à zéro du logiciel n'a pas pu être terminée : ces fichiers n'ont pas pu "
+                                    "être effacés (ils sont peut-être protégés en écriture ou ouverts sur un autre "
+                                    "poste) :\n01___grp.txt\nLe logiciel va s'arrêter ; l'effacement sera repris à son "
+                                    "prochain démarrage.\nLes groupes, élèves et bilans effacés sont conservés dans le "
+                                    "fichier :\n")
+                         + archive,
                      Icone::Avertissement, Boutons::Ok, Reponse::Ok);
-    ui.attendMessage(QString(), Reponse::Ok);
     clic(Menu_Professeur::NouvelleAnnee);
     QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), f});
     EXPECT_EQ(oka::test::noms(etab()), (QStringList{QStringLiteral("01___grp.txt"), QStringLiteral("param.txt")}));
+    EXPECT_TRUE(QFileInfo::exists(etab(TEMOIN_NOUVELLE_ANNEE)));   // kept for the next start
     EXPECT_EQ(d.lit(etab(QStringLiteral("param.txt"))), kParamNeuf);
     EXPECT_TRUE(m->finProgramme());
+    // The next start finishes it.
+    const RepriseNouvelleAnnee r = ReprendNouvelleAnnee(ctx());
+    EXPECT_EQ(r.etat, RepriseNouvelleAnnee::Terminee);
+    EXPECT_EQ(r.archive, archive);
+    EXPECT_EQ(oka::test::noms(etab()), QStringList{QStringLiteral("param.txt")});
+    EXPECT_FALSE(QFileInfo::exists(etab(TEMOIN_NOUVELLE_ANNEE)));
+    EXPECT_EQ(d.lit(etab(QStringLiteral("param.txt"))), kParamNeuf);
 }
 
 // Another workstation writes a pupil file while the erasure runs: it goes
