@@ -295,6 +295,25 @@ QStringList ListeTravail(const GroupeBilan& groupe, const QString& cle)
     return travail;
 }
 
+int ResultatsAbimes(const QStringList& travail)
+{
+    int n = 0;
+    for (const QString& l : travail)
+        if (ScoreFeuille(ChampResultat(l, u"[SC]")) < 0)
+            ++n;
+    return n;
+}
+
+QString TexteResultatsAbimes(int nombre)
+{
+    if (nombre <= 0)
+        return QString();
+    if (nombre == 1)
+        return QStringLiteral("1 résultat abîmé n'est pas compté : sa note n'est pas un nombre entier de 0 à 100.");
+    return QString::number(nombre)
+        + QStringLiteral(" résultats abîmés ne sont pas comptés : leur note n'est pas un nombre entier de 0 à 100.");
+}
+
 QString Pourcentage3(double p)
 {
     return CadreDroite(QString::number(ArrondiLoinDeZero(p)), 3);

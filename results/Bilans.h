@@ -123,6 +123,12 @@ inline const QString PAS_DE_RESULTAT = QStringLiteral("Pas de résultat.");
 // "[ELV]GGSS|" + line, sorted in list order.
 QStringList ListeTravail(const GroupeBilan& groupe, const QString& cle);
 
+// How many lines of a working list are damaged entries, left out of every
+// count: their "[SC]" is not a whole number from 0 to 100.
+int ResultatsAbimes(const QStringList& travail);
+// What the results window says of them ("" when there are none).
+QString TexteResultatsAbimes(int nombre);
+
 // A percentage rounded half away from zero, right-aligned on three characters
 // ("###" when longer).
 QString Pourcentage3(double p);
