@@ -547,9 +547,9 @@ bool EcritCSV(const QString& chemin, const QStringList& rangees)
 QString QuestionOuvrirCSV(const QString& nomFichier, const QString& dossier)
 {
     return nomFichier + QStringLiteral(" a été créé dans le dossier \n") + dossier
-        + QStringLiteral("\nVoulez vous maintenant l'ouvrir (nécessite qu'un tableur par défaut soit défini dans "
-                         "Windows) ?\n\n(Si rien n'apparait, vous appuierez sur [ALT][TAB]\npour faire passer le "
-                         "tableur à l'avant plan.)");
+        + QStringLiteral("\nVoulez-vous maintenant l'ouvrir (il faut qu'un tableur ouvre les fichiers CSV sur cet "
+                         "ordinateur) ?\n\n(Si rien n'apparaît, appuyez sur [ALT][TAB]\npour faire passer le "
+                         "tableur au premier plan.)");
 }
 
 QString EchecLectureEtablissement()

@@ -621,7 +621,7 @@ TEST_F(GestionQuestionnaires, ExportsStatisticsAndCount)
         const QString docs = ctx().dossierDocuments;
         seam.attendMessage(kTitre,
                            u("Le fichier OKA6_Liste_Romans.csv a été créé dans le dossier \n") + docs
-                               + u("\nVoulez-vous le charger dans une l'application de Windows pour l'imprimer ?"),
+                               + u("\nVoulez-vous l'ouvrir avec le tableur pour l'imprimer ?"),
                            Icone::Question, Boutons::OuiNon, Reponse::Oui);
         Compteur barre;
         c<QFrame>(w, u("Barre"))->installEventFilter(&barre);
@@ -638,7 +638,7 @@ TEST_F(GestionQuestionnaires, ExportsStatisticsAndCount)
         choisit(w, 0);
         seam.attendMessage(kTitre,
                            u("Le fichier OKA6_Fiche.txt a été créé dans le dossier \n") + docs
-                               + u("\nVoulez-vous le charger dans le Bloc-Note pour l'imprimer ?"),
+                               + u("\nVoulez-vous l'ouvrir avec l'éditeur de texte pour l'imprimer ?"),
                            Icone::Question, Boutons::OuiNon, Reponse::Non);
         clique(w, u("Btn_ImprimerFiche"));
         EXPECT_EQ(d.lit(docs + u("OKA6_Fiche.txt")), TexteFiche(LitQuestionnaireArchive(ctx(), u("oka6_000B.zip")), true));
