@@ -10,10 +10,12 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -59,6 +61,14 @@ Transfert_FTP::Transfert_FTP(const Contexte& ctx, QWidget* parent, const QString
     l->addLayout(boutons);
     AppliqueApparence(this, ctx);
     setWindowTitle(titre.isEmpty() ? Contexte::titrePrincipal() : titre);
+    // Wide enough for the whole caption in a window manager's bold title
+    // font, within the screen.
+    QFont gras = font();
+    gras.setBold(true);
+    int largeur = QFontMetrics(gras).horizontalAdvance(windowTitle()) + 120;
+    if (const QScreen* ecran = screen())
+        largeur = qMin(largeur, ecran->availableGeometry().width() - 40);
+    setMinimumWidth(qMax(largeur, l->minimumSize().width()));
     fixeProgression(0, -1);
 }
 
