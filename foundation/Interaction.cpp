@@ -12,11 +12,34 @@
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTranslator>
 #include <QUrl>
 
 namespace oka {
 
 namespace {
+
+// The file pickers' texts that qtbase_fr does not translate.
+class ComplementTraductions : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* contexte, const char* source, const char*, int) const override
+    {
+        if (!contexte || !source || qstrcmp(contexte, "QAbstractFileIconProvider") != 0)
+            return QString();
+        static const struct {
+            const char* source;
+            const char* francais;
+        } textes[] = {
+            {"Folder", "Dossier"},   {"File Folder", "Dossier"}, {"Drive", "Lecteur"},  {"File", "Fichier"},
+            {"%1 File", "Fichier %1"}, {"Shortcut", "Raccourci"}, {"Alias", "Alias"},  {"Unknown", "Inconnu"},
+        };
+        for (const auto& t : textes)
+            if (qstrcmp(source, t.source) == 0)
+                return QString::fromUtf8(t.francais);
+        return QString();
+    }
+};
 Interaction* g_courante = nullptr;
 
 bool estAdresse(const QString& c)
@@ -166,15 +189,27 @@ bool InteractionQt::saisie(QWidget* parent, const QString& titre, const QString&
     return ok;
 }
 
+void InstalleComplementTraductions()
+{
+    static ComplementTraductions* const complement = [] {
+        auto* t = new ComplementTraductions;
+        QCoreApplication::installTranslator(t);
+        return t;
+    }();
+    (void)complement;
+}
+
 QString InteractionQt::choisitFichier(QWidget* parent, const QString& titre,
                                       const QString& dossierInitial, const QString& filtre)
 {
+    InstalleComplementTraductions();
     return QFileDialog::getOpenFileName(parent, titre, dossierInitial, filtreQt(filtre));
 }
 
 QString InteractionQt::choisitDossier(QWidget* parent, const QString& titre,
                                       const QString& dossierInitial)
 {
+    InstalleComplementTraductions();
     const QString depart = QFileInfo(dossierInitial).isDir() ? dossierInitial : QString();
     return QFileDialog::getExistingDirectory(parent, titre, depart, QFileDialog::ShowDirsOnly);
 }

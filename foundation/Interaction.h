@@ -100,6 +100,12 @@ public:
     void montre(QWidget* fenetre) override;
 };
 
+// The few texts of the toolkit's file pickers that its French translation
+// (qtbase_fr) leaves in English, such as "Folder" in the Type column: a
+// translator for them, installed once, at the first picker (so that the
+// start-up does not pay for it).
+void InstalleComplementTraductions();
+
 // Turns "desc|pattern|desc|pattern" into Qt's "desc (p1 p2);;desc (p)" form.
 QString filtreQt(const QString& filtre);
 

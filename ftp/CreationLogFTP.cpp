@@ -144,7 +144,8 @@ CreationLogFTP::CreationLogFTP(const Contexte& ctx, QWidget* parent)
     setTabOrder(cle_, quitter_);
 
     AppliqueApparence(this, ctx_);
-    setWindowTitle(windowTitle() + QStringLiteral("Paramètres de connexion au serveur de dépôt."));
+    // " - " between the two, as in every other caption.
+    setWindowTitle(windowTitle() + QStringLiteral(" - Paramètres de connexion au serveur de dépôt"));
     // Wide enough for the whole caption in a window manager's bold title
     // font, within the screen.
     QFont police = font();

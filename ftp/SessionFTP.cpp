@@ -436,6 +436,7 @@ public:
     bool tlsExige = false;     // asked by the parameters
     bool tlsMemorise = false;  // the server is in the memory file
     bool tlsVu = false;        // this session's connection used TLS
+    bool enCours = false;      // a request runs (its event loop is turning)
     QString memoireTLS;
     ErreurFTP erreur;
     int derniereReponse = 0;   // the server's reply code of the last request
@@ -530,6 +531,8 @@ public:
     // The start of a public operation: its overall limit begins.
     void debute()
     {
+        if (enCours)
+            return;   // asked from inside another operation: refused in execute()
         efface();
         const int s = delaiTotal.load();
         limite = s > 0 ? QDeadlineTimer(qint64(s) * 1000) : QDeadlineTimer(QDeadlineTimer::Forever);
@@ -570,6 +573,18 @@ public:
     // back but for the stop control), and gets the progress on its side.
     int execute(RequeteFTP& r, const SessionFTP::Progression& p = {})
     {
+        if (enCours) {
+            // Asked again from the event loop of the operation under way (a
+            // timer): the transport serves one request at a time.
+            resultat = ResultatFTP();
+            resultat.code = CURLE_AGAIN;
+            return resultat.code;
+        }
+        enCours = true;
+        struct Fin {
+            bool& b;
+            ~Fin() { b = false; }
+        } fin{enCours};
         Sablier sablier;
         std::atomic<qint64> faits{-1};
         std::atomic<qint64> total{-1};
@@ -723,6 +738,10 @@ bool SessionFTP::connecte(const QString& hote, const QString& utilisateur, const
     Impl& d = *d_;
     if (!d.ouverte()) {
         d.fixeErreur(CURLE_FAILED_INIT);
+        return false;
+    }
+    if (d.enCours) {
+        d.fixeErreur(CURLE_AGAIN);
         return false;
     }
     ferme();
@@ -935,7 +954,7 @@ bool SessionFTP::envoie(const QString& cheminLocal, const QString& nomDistant, c
 void SessionFTP::ferme()
 {
     Impl& d = *d_;
-    if (!d.connectee || !d.transport)
+    if (!d.connectee || !d.transport || d.enCours)
         return;
     d.fermeTransport();
     d.connectee = false;
@@ -981,6 +1000,7 @@ QString SessionFTP::description(int code)
     case CURLE_USE_SSL_FAILED: return QStringLiteral("le serveur refuse le chiffrement (TLS) exigé");
     case CURLE_REMOTE_DISK_FULL: return QStringLiteral("espace disque insuffisant sur le serveur");
     case CURLE_REMOTE_FILE_NOT_FOUND: return QStringLiteral("fichier absent du serveur");
+    case CURLE_AGAIN: return QStringLiteral("un autre transfert est déjà en cours");
     case CURLE_SSL_CACERT_BADFILE: return QStringLiteral("fichier des autorités de certification illisible");
     default: return QStringLiteral("erreur de transfert");
     }

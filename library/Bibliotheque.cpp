@@ -1,5 +1,7 @@
 #include "Bibliotheque.h"
 
+#include "EntreesResultats.h"
+
 #include "Enregistrement.h"
 #include "Fichiers.h"
 #include "IndexQuestionnaires.h"
@@ -28,14 +30,14 @@ QString lignes(QString t)
     return t;
 }
 
-// A count in its 3-character cell, right-aligned; "   " below 1. A count
-// wider than the cell widens it rather than being cut or hidden.
+// A count in its 3-character cell, right-aligned by the program's one
+// right-align rule ("###" for a count of 1000 or more, so that the columns
+// never shift); "   " below 1.
 QString cellule(int n)
 {
     if (n < 1)
         return QStringLiteral("   |");
-    const QString t = QString::number(n);
-    return (t.size() >= 3 ? t : QString(3 - t.size(), QLatin1Char(' ')) + t) + QLatin1Char('|');
+    return CadreDroite(QString::number(n), 3) + QLatin1Char('|');
 }
 
 // The rows of a pair of tables, kept only when a cell is not blank.
@@ -250,21 +252,17 @@ QString RangeeListe(const OuvrageBrut& ouvrage)
 
 void StatistiquesQuestionnaire::ajouteLigne(const QString& ligne)
 {
-    const QString t = barresEnLignes(ligne);
-    const QString det = LitCle(QStringLiteral("[DET]"), t);
-    const QString fc = LitCle(QStringLiteral("[FC]"), t);
-    if (det.isEmpty() || fc.size() < 3)
+    // Fields and chapter read as every reader of the entries reads them
+    // (EntreesResultats.h): a blank-padded chapter number counts.
+    const Resultat r = LisResultat(ligne);
+    if (r.detail.isEmpty())
         return;
-    // The chapter of characters 2-3; anything else than two digits in range
-    // is a damaged entry and adds nothing.
-    const QString cc = fc.mid(1, 2);
-    if (!cc[0].isDigit() || !cc[1].isDigit())
-        return;
-    const int chapitre = cc.toInt();
+    const int chapitre = ChapitreResultat(r.code);
     if (chapitre < 0 || chapitre >= NB_CHAPITRES_STAT)
         return;
-    const int passe = (fc[0] == QLatin1Char('1') || fc[0] == QLatin1Char('3')) ? 0 : 1;
-    const QStringList pieces = det.split(QLatin1Char('-'));
+    const QChar passage = r.code.isEmpty() ? QChar() : r.code[0];
+    const int passe = (passage == QLatin1Char('1') || passage == QLatin1Char('3')) ? 0 : 1;
+    const QStringList pieces = r.detail.split(QLatin1Char('-'));
     ++lignesComptees;
     for (int q = 0; q < pieces.size() && q < NB_QUESTIONS_STAT; ++q) {
         const QString& p = pieces[q];
@@ -279,17 +277,10 @@ void StatistiquesQuestionnaire::ajouteFichier(const QString& texte, const QStrin
 {
     if (archive.isEmpty())
         return;
-    qsizetype debut = 0;
-    const qsizetype n = texte.size();
-    while (debut < n) {
-        qsizetype fin = texte.indexOf(QLatin1Char('\n'), debut);
-        if (fin < 0)
-            fin = n;
-        const QStringView ligne = QStringView(texte).mid(debut, fin - debut);
+    PourChaqueLigne(texte, [&](QStringView ligne) {
         if (ligne.contains(archive))
-            ajouteLigne(ligne.toString().remove(QLatin1Char('\r')));
-        debut = fin + 1;
-    }
+            ajouteLigne(ligne.toString());
+    });
 }
 
 StatistiquesQuestionnaire CompteStatistiques(const Contexte& ctx, const QString& archive,

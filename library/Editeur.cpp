@@ -429,22 +429,24 @@ void Editeur::construit()
     go->addWidget(meta_[2], 2, 1, 1, 3);
     go->addWidget(libelle(3), 3, 0);
     go->addWidget(meta_[3], 3, 1, 1, 3);
+    // The page count and the level each on a row of their own, so that
+    // their longest values ("Environ 250", "CM2-COL 6e") show whole.
     go->addWidget(libelle(12), 4, 0);
-    go->addWidget(meta_[12], 4, 1);
-    go->addWidget(libelle(13), 4, 2);
+    go->addWidget(meta_[12], 4, 1, 1, 3);
+    go->addWidget(libelle(13), 5, 0);
     auto* ligneNiveau = new QHBoxLayout;
     ligneNiveau->setSpacing(2);
     ligneNiveau->addWidget(meta_[13], 1);
     ligneNiveau->addWidget(niveau_);
-    go->addLayout(ligneNiveau, 4, 3);
-    go->addWidget(libelle(5), 5, 0);
-    go->addLayout(ligneFichier(meta_[5], parcourir_[0], parcourir_[1], supprimer_[0]), 5, 1, 1, 3);
-    go->addWidget(libelle(14), 6, 0);
-    go->addLayout(ligneFichier(meta_[14], parcourir_[6], parcourir_[7], supprimer_[3]), 6, 1, 1, 3);
-    go->addWidget(libelle(4), 7, 0, 1, 4);
-    go->addWidget(meta_[4], 8, 0, 1, 4);
-    go->addWidget(libelle(6), 9, 0, 1, 4);
-    go->addWidget(meta_[6], 10, 0, 1, 4);
+    go->addLayout(ligneNiveau, 5, 1, 1, 3);
+    go->addWidget(libelle(5), 6, 0);
+    go->addLayout(ligneFichier(meta_[5], parcourir_[0], parcourir_[1], supprimer_[0]), 6, 1, 1, 3);
+    go->addWidget(libelle(14), 7, 0);
+    go->addLayout(ligneFichier(meta_[14], parcourir_[6], parcourir_[7], supprimer_[3]), 7, 1, 1, 3);
+    go->addWidget(libelle(4), 8, 0, 1, 4);
+    go->addWidget(meta_[4], 9, 0, 1, 4);
+    go->addWidget(libelle(6), 10, 0, 1, 4);
+    go->addWidget(meta_[6], 11, 0, 1, 4);
     go->setColumnStretch(1, 1);
     go->setColumnStretch(3, 1);
     gauche->addWidget(ouvrage);
@@ -1102,6 +1104,10 @@ void Editeur::importe()
                 chapitre_[2]->setText(nomImage);
         }
     }
+    // The pictures were copied into the buffer: the file fields say so
+    // (the cover here, the chapters' fields when chapter 1 is shown).
+    oublieListage(ctx_.dossierTampon);
+    colore(static_cast<QLineEdit*>(meta_[5]));
     choisitChapitre(0);
     ui().evenements();
 }

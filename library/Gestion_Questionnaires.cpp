@@ -586,7 +586,7 @@ void Gestion_Questionnaires::exporteListe()
     if (ui().message(this, windowTitle(),
                      QStringLiteral("Le fichier OKA6_Liste_Romans.csv a été créé dans le dossier \n")
                          + ctx_.dossierDocuments
-                         + QStringLiteral("\nVoulez-vous le charger dans une l'application de Windows pour l'imprimer ?"),
+                         + QStringLiteral("\nVoulez-vous l'ouvrir avec le tableur pour l'imprimer ?"),
                      Icone::Question, Boutons::OuiNon)
         == Reponse::Oui)
         LanceDocument(chemin);
@@ -606,7 +606,7 @@ void Gestion_Questionnaires::exporteFiche()
     }
     if (ui().message(this, windowTitle(),
                      QStringLiteral("Le fichier OKA6_Fiche.txt a été créé dans le dossier \n") + ctx_.dossierDocuments
-                         + QStringLiteral("\nVoulez-vous le charger dans le Bloc-Note pour l'imprimer ?"),
+                         + QStringLiteral("\nVoulez-vous l'ouvrir avec l'éditeur de texte pour l'imprimer ?"),
                      Icone::Question, Boutons::OuiNon)
         == Reponse::Oui)
         LanceDocument(chemin);

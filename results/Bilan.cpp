@@ -163,10 +163,22 @@ void Bilan::construit()
     complet_->setFrameShape(QFrame::StyledPanel);
     complet_->setMargin(4);
     gauche->addWidget(complet_, 1);
+    // Entries left out of the counts because their score is damaged.
+    abimes_ = new QLabel(this);
+    abimes_->setObjectName(QStringLiteral("Etiq_Abimes"));
+    abimes_->setWordWrap(true);
+    abimes_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    {
+        QPalette p = abimes_->palette();
+        p.setColor(QPalette::WindowText, QColor(160, 0, 0));
+        abimes_->setPalette(p);
+    }
+    abimes_->hide();
+    gauche->addWidget(abimes_);
 
     csv_ = bouton(this, QStringLiteral("Btn_CSV"), QStringLiteral("Exporter le &classement (CSV)"),
                   QStringLiteral("Exporte le bilan complet de l'élève au format CSV pour l'ouvrir par le tableur par "
-                                 "défaut de Windows."));
+                                 "défaut."));
     imprimer_ = bouton(this, QStringLiteral("Btn_Imprimer"), QStringLiteral("&Imprimer (PDF)"),
                        QStringLiteral("Crée le bilan au format PDF pour l'imprimer."));
     exportCsv_ = bouton(this, QStringLiteral("Btn_Export_CSV"), QStringLiteral("&Export CSV général des bilans"),
@@ -190,9 +202,12 @@ void Bilan::construit()
 
     auto* droite = new QVBoxLayout;
     droite->setSpacing(4);
-    suivante_ = bouton(this, QStringLiteral("Btn_Suivante"), QStringLiteral("▲ Page &précédente"),
+    // The ranking reads from the end of Liste_Items: the lines before the
+    // page (Btn_Precedente, "Bilans précédents") are the pupils below it,
+    // the lines after it (Btn_Suivante, "Bilans suivants") those above.
+    suivante_ = bouton(this, QStringLiteral("Btn_Suivante"), QStringLiteral("▲ Bilans &suivants"),
                        QStringLiteral("Bilans suivants"));
-    precedente_ = bouton(this, QStringLiteral("Btn_Precedente"), QStringLiteral("▼ Page &suivante"),
+    precedente_ = bouton(this, QStringLiteral("Btn_Precedente"), QStringLiteral("▼ Bilans &précédents"),
                          QStringLiteral("Bilans précédents"));
     graphique_ = new GraphiqueBarres(false, this);
     auto* haut = new QHBoxLayout;
@@ -287,6 +302,9 @@ void Bilan::calcule()
     Sablier sablier;
     const int n = statistique();
     items_ = CalculeStatistique(travail_, n, noms_, &eleves_);
+    const QString abimes = TexteResultatsAbimes(ResultatsAbimes(travail_));
+    abimes_->setText(abimes);
+    abimes_->setVisible(!abimes.isEmpty());
     graphique_->efface();
     rangees_.clear();
     pagination_.commence(int(items_.size()));

@@ -77,6 +77,7 @@ private:
     QListWidget* romans_ = nullptr;          // Liste_Romans
     QRadioButton* options_[NOMBRE_STATISTIQUES] = {};   // Option_Res(n)
     QLabel* etiq_[NOMBRE_STATISTIQUES] = {};            // Etiq(n)
+    QLabel* abimes_ = nullptr;   // Etiq_Abimes: damaged entries left out
     QLabel* complet_ = nullptr;              // Etiq_Complet
     GraphiqueBarres* graphique_ = nullptr;
     QPushButton* precedente_ = nullptr;      // Btn_Precedente

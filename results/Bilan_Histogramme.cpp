@@ -110,7 +110,7 @@ void Bilan_Histogramme::construit()
 
     csv_ = bouton(this, QStringLiteral("Btn_CSV"), QStringLiteral("Exporter en &CSV"),
                   QStringLiteral("Exporte le bilan complet de l'élève au format CSV pour l'ouvrir par le tableur par "
-                                 "défaut de Windows."));
+                                 "défaut."));
     imprimer_ = bouton(this, QStringLiteral("Btn_Imprimer"), QStringLiteral("&Imprimer (PDF)"),
                        QStringLiteral("Crée le bilan au format PDF pour l'imprimer."));
     quitter_ = bouton(this, QStringLiteral("Btn_Quitter"), QStringLiteral("&Quitter"), QStringLiteral("Quitter"));

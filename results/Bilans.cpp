@@ -27,10 +27,7 @@ namespace oka {
 
 namespace {
 
-const QString kDT = QStringLiteral("[DT]");
 const QString kFC = QStringLiteral("[FC]");
-const QString kDET = QStringLiteral("[DET]");
-const QString kSC = QStringLiteral("[SC]");
 
 QStringView sansBlancs(QStringView v)
 {
@@ -61,25 +58,6 @@ long long ajoutePoints(long long a, int score)
     return q;
 }
 
-// The lines of a file's text, ending at CR LF, a lone CR or a lone LF.
-template <typename F>
-void pourChaqueLigne(QStringView texte, F&& f)
-{
-    qsizetype debut = 0;
-    const qsizetype n = texte.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = texte[i];
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            f(texte.mid(debut, i - debut));
-            if (c == QLatin1Char('\r') && i + 1 < n && texte[i + 1] == QLatin1Char('\n'))
-                ++i;
-            debut = i + 1;
-        }
-    }
-    if (debut < n)
-        f(texte.mid(debut));
-}
-
 QString numero2(int n)
 {
     return Chiffres(n, 2);
@@ -88,54 +66,6 @@ QString numero2(int n)
 } // namespace
 
 // ------------------------------------------------------------ result entries
-
-bool EstResultat(QStringView ligne)
-{
-    return ligne.startsWith(kDT);
-}
-
-QString ChampResultat(QStringView ligne, QStringView cle)
-{
-    qsizetype debut = 0;
-    while (debut <= ligne.size()) {
-        qsizetype fin = ligne.indexOf(QLatin1Char('|'), debut);
-        if (fin < 0)
-            fin = ligne.size();
-        const QStringView partie = ligne.mid(debut, fin - debut);
-        if (partie.startsWith(cle))
-            return sansBlancs(partie.mid(cle.size())).toString();
-        debut = fin + 1;
-    }
-    return QString();
-}
-
-Resultat LisResultat(QStringView ligne)
-{
-    Resultat r;
-    qsizetype debut = 0;
-    bool dt = false, fc = false, det = false, sc = false;
-    while (debut <= ligne.size()) {
-        qsizetype fin = ligne.indexOf(QLatin1Char('|'), debut);
-        if (fin < 0)
-            fin = ligne.size();
-        const QStringView p = ligne.mid(debut, fin - debut);
-        if (!dt && p.startsWith(kDT)) {
-            r.date = sansBlancs(p.mid(4)).toString();
-            dt = true;
-        } else if (!fc && p.startsWith(kFC)) {
-            r.code = sansBlancs(p.mid(4)).toString();
-            fc = true;
-        } else if (!det && p.startsWith(kDET)) {
-            r.detail = sansBlancs(p.mid(5)).toString();
-            det = true;
-        } else if (!sc && p.startsWith(kSC)) {
-            r.score = sansBlancs(p.mid(4)).toString();
-            sc = true;
-        }
-        debut = fin + 1;
-    }
-    return r;
-}
 
 int ScoreFeuille(const QString& sc)
 {
@@ -172,7 +102,7 @@ QString NumeroQuestionnaire(const QString& code)
 
 int ChapitreAffiche(const QString& code)
 {
-    return int(std::clamp<long long>(ValEntier(code.mid(1, 2)), -1000, 1000)) + 1;
+    return ChapitreResultat(code) + 1;
 }
 
 QString PassageAffiche(const QString& code)
@@ -237,7 +167,7 @@ FicheBilan LisFiche(const QString& chemin)
     f.existe = true;
     const QString texte = depuis1252(octets);
     bool nom = false;
-    pourChaqueLigne(texte, [&](QStringView l) {
+    PourChaqueLigne(texte, [&](QStringView l) {
         if (EstResultat(l))
             f.resultats << l.toString();
         else if (!nom && l.startsWith(QLatin1String("[_NOM]"))) {
@@ -269,7 +199,7 @@ GroupeBilan LisGroupeBilan(const Contexte& ctx, const QString& groupe)
 
 QString ElementTitre(const QString& titre, const QString& cle)
 {
-    return CadreGauche(titre.isEmpty() ? cle : titre, LARGEUR_TITRE_BILAN) + QLatin1Char('|') + cle;
+    return CadreGauche(titre, LARGEUR_TITRE_BILAN) + QLatin1Char('|') + cle;
 }
 
 QString CleElementTitre(const QString& element)
@@ -286,8 +216,10 @@ QStringList ListeTitres(const QList<const QStringList*>& resultats, const Titres
             const QString code = ChampResultat(l, kFC);
             if (code.isEmpty())
                 continue;
+            // A code of three characters or fewer names no archive: its
+            // empty name is one name of the set like any other.
             const QString archive = ArchiveDeCode(code);
-            if (archive.isEmpty() || vus.contains(archive.toLower()))
+            if (vus.contains(archive.toLower()))
                 continue;
             vus.insert(archive.toLower());
             archives << archive;
@@ -359,6 +291,25 @@ QStringList ListeTravail(const GroupeBilan& groupe, const QString& cle)
     }
     trieListe(travail);
     return travail;
+}
+
+int ResultatsAbimes(const QStringList& travail)
+{
+    int n = 0;
+    for (const QString& l : travail)
+        if (ScoreFeuille(ChampResultat(l, u"[SC]")) < 0)
+            ++n;
+    return n;
+}
+
+QString TexteResultatsAbimes(int nombre)
+{
+    if (nombre <= 0)
+        return QString();
+    if (nombre == 1)
+        return QStringLiteral("1 résultat abîmé n'est pas compté : sa note n'est pas un nombre entier de 0 à 100.");
+    return QString::number(nombre)
+        + QStringLiteral(" résultats abîmés ne sont pas comptés : leur note n'est pas un nombre entier de 0 à 100.");
 }
 
 QString Pourcentage3(double p)
@@ -594,9 +545,9 @@ bool EcritCSV(const QString& chemin, const QStringList& rangees)
 QString QuestionOuvrirCSV(const QString& nomFichier, const QString& dossier)
 {
     return nomFichier + QStringLiteral(" a été créé dans le dossier \n") + dossier
-        + QStringLiteral("\nVoulez vous maintenant l'ouvrir (nécessite qu'un tableur par défaut soit défini dans "
-                         "Windows) ?\n\n(Si rien n'apparait, vous appuierez sur [ALT][TAB]\npour faire passer le "
-                         "tableur à l'avant plan.)");
+        + QStringLiteral("\nVoulez-vous maintenant l'ouvrir (il faut qu'un tableur ouvre les fichiers CSV sur cet "
+                         "ordinateur) ?\n\n(Si rien n'apparaît, appuyez sur [ALT][TAB]\npour faire passer le "
+                         "tableur au premier plan.)");
 }
 
 QString EchecLectureEtablissement()

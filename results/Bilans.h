@@ -11,6 +11,8 @@
 // Nothing here ever writes into a pupil file.
 #pragma once
 
+#include "EntreesResultats.h"
+
 #include <QColor>
 #include <QHash>
 #include <QList>
@@ -33,20 +35,8 @@ inline const QString TOUS_LES_TITRES = QStringLiteral("<Tous les titres>");
 
 // --- Result entries ------------------------------------------------------------
 
-// Whether a pupil-file line is a result entry (begins with "[DT]").
-bool EstResultat(QStringView ligne);
-
-// The fields of a result entry: each field is the text after its key up to
-// the next "|", blanks at both ends removed, as a record key is read once
-// every "|" has become a line end. A missing key gives an empty text.
-struct Resultat {
-    QString date;    // [DT]
-    QString code;    // [FC]
-    QString detail;  // [DET]
-    QString score;   // [SC]
-};
-Resultat LisResultat(QStringView ligne);
-QString ChampResultat(QStringView ligne, QStringView cle);
+// The lines and fields of the result entries are read by the program's one
+// reader (EntreesResultats.h): EstResultat, LisResultat, ChampResultat.
 
 // The score of a sheet, 0-100; -1 when "[SC]" is not such a whole number.
 int ScoreFeuille(const QString& sc);
@@ -110,12 +100,15 @@ GroupeBilan LisGroupeBilan(const Contexte& ctx, const QString& groupe);
 // --- Title list ------------------------------------------------------------------------
 
 // An item of Liste_Romans: the title cut or padded to 30 characters, "|", key.
-// An archive whose title is not in the index shows its archive name.
+// An archive whose title is not in the index has an empty title (30 blanks).
 QString ElementTitre(const QString& titre, const QString& cle);
 // The key of an item: the text from its 32nd character.
 QString CleElementTitre(const QString& element);
 // The items for these result lines: "<Tous les titres>" first, then one item
-// per archive name found (case-insensitively distinct), in list order.
+// per archive name found (case-insensitively distinct), in list order. A
+// non-empty "[FC]" of three characters or fewer gives the empty name, whose
+// item (empty title, empty key) selects every entry, since every line
+// contains the empty key.
 QStringList ListeTitres(const QList<const QStringList*>& resultats, const Titres& titres);
 
 // --- Group statistics --------------------------------------------------------------------
@@ -129,6 +122,12 @@ inline const QString PAS_DE_RESULTAT = QStringLiteral("Pas de résultat.");
 // `cle` (exact, case-sensitive) or every one when `cle` is "tout", each as
 // "[ELV]GGSS|" + line, sorted in list order.
 QStringList ListeTravail(const GroupeBilan& groupe, const QString& cle);
+
+// How many lines of a working list are damaged entries, left out of every
+// count: their "[SC]" is not a whole number from 0 to 100.
+int ResultatsAbimes(const QStringList& travail);
+// What the results window says of them ("" when there are none).
+QString TexteResultatsAbimes(int nombre);
 
 // A percentage rounded half away from zero, right-aligned on three characters
 // ("###" when longer).

@@ -160,7 +160,7 @@ bool EcritBilanElevePDF(const Contexte& ctx, const QString& chemin, const QStrin
 QString QuestionOuvrirPDF(const QString& dossier)
 {
     return NOM_BILAN_PDF + QStringLiteral(" a été créé dans le dossier \n") + dossier
-        + QStringLiteral("\nVoulez vous l'ouvrir (nécessite Acrobat Reader) ?");
+        + QStringLiteral("\nVoulez-vous l'ouvrir (il faut un lecteur de PDF sur cet ordinateur) ?");
 }
 
 } // namespace oka

@@ -77,7 +77,8 @@ Consultation::Consultation(Contexte& ctx, QWidget* parent)
     connect(fermer_, &QPushButton::clicked, this, &QDialog::accept);
 
     AppliqueApparence(this, ctx_);
-    setWindowTitle(windowTitle() + QStringLiteral("Consultation du bilan"));
+    // " - " between the two, as in every other caption.
+    setWindowTitle(windowTitle() + QStringLiteral(" - Consultation du bilan"));
 }
 
 Consultation::~Consultation() = default;

@@ -143,7 +143,9 @@ DossiersInstall::DossiersInstall(Contexte& ctx, QWidget* parent)
     // The defaults, computed once for the whole visit. They are never
     // stored, so they are written in the platform's form.
     const QString docs = DossierSpecial(5);
-    defauts_[0] = natif(ctx_.dossierApplication + QStringLiteral("Bilans"));
+    // The establishment folder the start-up takes when chemins.txt names
+    // none: the box shows the folder really in use.
+    defauts_[0] = natif(ctx_.dossierApplication + QStringLiteral("etablissement"));
     defauts_[1] = natif(docs + QStringLiteral("/NORVELIA/OKA6"));
     defauts_[2] = natif(docs + QStringLiteral("/NORVELIA/OKA6/Tampon"));
     construit();
@@ -179,8 +181,7 @@ void DossiersInstall::construit()
         "1 - Faites une copie du dossier des Bilans à l'endroit souhaité.\n"
         "2 - Modifiez les chemins depuis ici.\n"
         "3 - Effacez éventuellement le dossier d'origine.\n"
-        "Dans le cas d'un chemin réseau UNC, on peut utiliser un copier/coller du chemin depuis l'Explorateur "
-        "Windows."));
+        "Pour un dossier du réseau, on peut copier-coller son chemin depuis le gestionnaire de fichiers."));
     l->addWidget(info);
 
     auto* g = new QGridLayout;
@@ -243,7 +244,7 @@ void DossiersInstall::construit()
     auto* prereglages = new QHBoxLayout;
     QPushButton* defaut = bouton("Btn_Defaut", "Par &défaut");
     QPushButton* usb = bouton("Btn_CleUSB", "Sur &clé USB (rien en dehors du dossier)");
-    QPushButton* res = bouton("Btn_Reseau", "En réseau (chemin temporaire de chaque &poste sous Windows)");
+    QPushButton* res = bouton("Btn_Reseau", "En réseau (dossier temporaire de chaque &poste)");
     prereglages->addWidget(defaut);
     prereglages->addWidget(usb);
     prereglages->addWidget(res);

@@ -1,5 +1,7 @@
 #include "NouvelleAnnee.h"
 
+#include "EntreesResultats.h"
+
 #include "Contexte.h"
 #include "Enregistrement.h"
 #include "Fichiers.h"
@@ -57,10 +59,9 @@ QString TexteExportAnonyme(const Contexte& ctx, const QStringList& fichiersEleve
     QString t;
     for (const QString& nom : fichiersEleves) {
         const QString prefixe = QStringLiteral("[GE]") + nom.left(4);
-        const QStringList lignes = ChargeFichier(ctx.dossierEtablissement + nom).split(CRLF);
-        for (const QString& l : lignes)
-            if (l.startsWith(QLatin1String("[DT]")))
-                t += prefixe + l + CRLF;
+        // The entries read as every reader reads them (any line end).
+        for (const QString& l : LignesResultats(ChargeFichier(ctx.dossierEtablissement + nom)))
+            t += prefixe + l + CRLF;
         ui().evenements();
     }
     return t;

@@ -4,6 +4,7 @@
 #include "Bilan_Histogramme.h"
 #include "Consultation.h"
 #include "CreationLogFTP.h"
+#include "DepotFTP.h"
 #include "Depart_MAJ.h"
 #include "DossiersInstall.h"
 #include "Editeur.h"
@@ -134,6 +135,16 @@ QList<FenetreCatalogue> Catalogue()
                                [](Contexte& ctx) { return std::make_unique<Editeur>(ctx); })};
     c << FenetreCatalogue{QStringLiteral("Bilan"),
                           avec(groupe, [](Contexte& ctx) { return std::make_unique<Bilan>(ctx); })};
+    c << FenetreCatalogue{QStringLiteral("Transfert_FTP"),
+                          avec(QString(),
+                               [](Contexte& ctx) {
+                                   auto t = std::make_unique<Transfert_FTP>(
+                                       ctx, nullptr, Contexte::titrePrincipal() + QStringLiteral(" - Gestion des questionnaires"));
+                                   t->fixeEtat(QStringLiteral("Envoi de oka6_AB12.zip au serveur de dépôt…"));
+                                   t->fixeProgression(12000, 30000);
+                                   return t;
+                               }),
+                          true, true};
     c << FenetreCatalogue{QStringLiteral("Bilan_Histogramme"),
                           [](Contexte& ctx) -> std::unique_ptr<QDialog> {
                               ctx.transfert = QStringLiteral("[NOMFIC_BILAN]") + ctx.dossierEtablissement

@@ -321,3 +321,46 @@ TEST_F(ArretFTP, UnServeurQuiAvaitTLSNeSePasseJamaisDeChiffrement)
 }
 
 } // namespace
+
+namespace {
+
+// An operation asked from a timer while another runs (the transport serves
+// one request at a time) fails at once and leaves the first one running.
+TEST_F(ArretFTP, UneOperationDemandeePendantUneAutreEstRefusee)
+{
+    cote.ecrit(QStringLiteral("maj/E-0009.zip"), octetsAuHasard(100000, 9));
+    ServeurFTP::Options o;
+    o.mode = ServeurFTP::Mode::Lent;
+    o.debit = 2000;
+    ServeurFTP& s = cote.demarre(o);
+    ASSERT_TRUE(s.pret());
+    SessionFTP f;
+    ASSERT_TRUE(f.connecte(s.hote(), QStringLiteral("depot"), QStringLiteral("motdepasse")));
+    ASSERT_TRUE(f.entreDossier(QStringLiteral("/maj/")));
+    bool refusee = false, connexionRefusee = false;
+    int codeImbrique = -1;
+    QString descriptionImbriquee;
+    qint64 dureeImbriquee = -1;
+    QTimer::singleShot(500, [&] {
+        QElapsedTimer t;
+        t.start();
+        QList<EntreeFTP> e;
+        refusee = !f.liste(e);
+        codeImbrique = f.codeErreur();
+        descriptionImbriquee = f.descriptionErreur();
+        connexionRefusee = !f.connecte(s.hote(), QStringLiteral("depot"), QStringLiteral("motdepasse"));
+        f.ferme();   // nothing while the download runs
+        dureeImbriquee = t.elapsed();
+    });
+    QTimer::singleShot(1200, [&] { f.annule(); });
+    EXPECT_FALSE(f.telecharge(QStringLiteral("E-0009.zip"), cheminLocal(QStringLiteral("E-0009.zip"))));
+    EXPECT_EQ(f.codeErreur(), 42);   // the first one ran on until stopped
+    EXPECT_TRUE(refusee);
+    EXPECT_TRUE(connexionRefusee);
+    EXPECT_EQ(codeImbrique, 81);
+    EXPECT_EQ(descriptionImbriquee, QStringLiteral("un autre transfert est déjà en cours"));
+    EXPECT_GE(dureeImbriquee, 0);
+    EXPECT_LT(dureeImbriquee, 200);
+}
+
+} // namespace

@@ -8,7 +8,12 @@
 #include "OutilsFTP.h"
 #include "ParametresFTP.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -105,13 +110,13 @@ TEST_F(Depot, ChaqueEchecASonMessage)
     };
     const Cas cas[] = {
         {"mauvais mot de passe", s.hote(), QStringLiteral("faux"), QStringLiteral("/oka6q/"),
-         QStringLiteral("Problème de connexion. Erreur :  67")},
+         QStringLiteral("Problème de connexion. Erreur :  67\nUtilisateur ou mot de passe refusé par le serveur.")},
         {"serveur absent", portFerme, QStringLiteral("motdepasse"), QStringLiteral("/oka6q/"),
-         QStringLiteral("Problème de connexion. Erreur :  7")},
+         QStringLiteral("Problème de connexion. Erreur :  7\nLe serveur refuse la connexion ou ne peut être joint.")},
         {"dossier absent", s.hote(), QStringLiteral("motdepasse"), QStringLiteral("/absent/"),
-         QStringLiteral("Problème d'accès au dossier /absent/ Erreur :  9")},
+         QStringLiteral("Problème d'accès au dossier /absent/ Erreur :  9\nDossier absent ou accès refusé sur le serveur.")},
         {"envoi refusé", s.hote(), QStringLiteral("motdepasse"), QStringLiteral("/bilans/"),
-         QStringLiteral("Echec de l'envoi de oka6_0123.zip")},
+         QStringLiteral("Echec de l'envoi de oka6_0123.zip\nLe serveur refuse le fichier envoyé.")},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.quoi);
@@ -136,11 +141,11 @@ TEST_F(Depot, ParametresAbsentsOuAbimes)
     // Random bytes unscramble to a text without the keys: the connection is
     // attempted with empty values, and an empty host is no host.
     d.ecritOctets(QStringLiteral("ressources/FTP/rw_ftp.dat"), octetsAuHasard(517, 42));
-    attendEchec(QStringLiteral("Problème de connexion. Erreur :  3"));
+    attendEchec(QStringLiteral("Problème de connexion. Erreur :  3\nParamètres de connexion invalides (hôte, utilisateur ou dossier)."));
     EXPECT_FALSE(DeposeFichier(d.ctx(), nullptr, QStringLiteral("/oka6q/"), zip));
     // An empty file (saved with every box empty) likewise.
     d.ecritOctets(QStringLiteral("ressources/FTP/rw_ftp.dat"), QByteArray());
-    attendEchec(QStringLiteral("Problème de connexion. Erreur :  3"));
+    attendEchec(QStringLiteral("Problème de connexion. Erreur :  3\nParamètres de connexion invalides (hôte, utilisateur ou dossier)."));
     EXPECT_FALSE(DeposeFichier(d.ctx(), nullptr, QStringLiteral("/oka6q/"), zip));
     EXPECT_TRUE(cote.fichiers().isEmpty());
     // The file is found whatever the case of its name and folder.
@@ -186,7 +191,7 @@ TEST_F(Depot, MotDePasseAccentueEnWindows1252)
     EXPECT_EQ(cote.lit(QStringLiteral("oka6q/oka6_0123.zip")), litFichier(zip));
     // The same password without its last character is refused.
     parametres(s.hote(), QStringLiteral("dépôt"), motPasse.chopped(1));
-    attendEchec(QStringLiteral("Problème de connexion. Erreur :  67"));
+    attendEchec(QStringLiteral("Problème de connexion. Erreur :  67\nUtilisateur ou mot de passe refusé par le serveur."));
     EXPECT_FALSE(DeposeFichier(d.ctx(), nullptr, QStringLiteral("/oka6q/"), zip));
 }
 
@@ -200,7 +205,7 @@ TEST_F(Depot, UnCertificatInverifiableEstRefuse)
     ASSERT_TRUE(s.pret());
     parametres(s.hote());
     const QString zip = archive(QStringLiteral("oka6_0123.zip"));
-    attendEchec(QStringLiteral("Problème de connexion. Erreur :  60"));
+    attendEchec(QStringLiteral("Problème de connexion. Erreur :  60\nCertificat du serveur non reconnu."));
     EXPECT_FALSE(DeposeFichier(d.ctx(), nullptr, QStringLiteral("/oka6q/"), zip));
     EXPECT_TRUE(cote.fichiers().isEmpty());
 }
@@ -214,7 +219,7 @@ TEST_F(Depot, UnServeurMuetEchoueEnMoinsDe20Secondes)
     ASSERT_TRUE(s.pret());
     parametres(s.hote());
     const QString zip = archive(QStringLiteral("oka6_0123.zip"));
-    attendEchec(QStringLiteral("Problème de connexion. Erreur :  28"));
+    attendEchec(QStringLiteral("Problème de connexion. Erreur :  28\nLe serveur ne répond pas (délai dépassé)."));
     int passages = 0;
     QTimer repeint;
     QObject::connect(&repeint, &QTimer::timeout, [&] { ++passages; });
@@ -228,3 +233,128 @@ TEST_F(Depot, UnServeurMuetEchoueEnMoinsDe20Secondes)
 }
 
 } // namespace
+
+namespace {
+
+// Counts the paint events a window receives.
+class CompteurPeinture : public QObject {
+public:
+    int peintures = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++peintures;
+        return false;
+    }
+};
+
+Transfert_FTP* fenetreTransfert()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("Transfert_FTP") && w->isVisible())
+            return qobject_cast<Transfert_FTP*>(w);
+    return nullptr;
+}
+
+} // namespace
+
+// A server that greets and then says nothing, one that never answers, and
+// one that takes the upload a hundred bytes a second: meanwhile the
+// teacher's window repaints and its timers run, the transfer window shows
+// its busy or filling bar, and "Annuler" ends the transfer within a second
+// with the reason in French.
+TEST_F(Depot, AnnulerArreteLeTransfertEtLaFenetreVitPendant)
+{
+    struct Cas {
+        const char* quoi;
+        ServeurFTP::Mode mode;
+        bool pendantLEnvoi;
+        QString message;
+    };
+    const Cas cas[] = {
+        {"serveur qui salue puis se tait", ServeurFTP::Mode::Salue, false,
+         QStringLiteral("Problème de connexion. Erreur :  42\nTransfert arrêté.")},
+        {"serveur muet", ServeurFTP::Mode::Muet, false,
+         QStringLiteral("Problème de connexion. Erreur :  42\nTransfert arrêté.")},
+        {"envoi au compte-gouttes", ServeurFTP::Mode::Lent, true,
+         QStringLiteral("Echec de l'envoi de gros.zip\nTransfert arrêté.")},
+    };
+    const QString gros = d.ctx().dossierDocuments + QStringLiteral("gros.zip");
+    d.ecritOctets(gros, octetsAuHasard(8 * 1024 * 1024, 5));
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        ServeurFTP::Options o;
+        o.mode = c.mode;
+        o.debit = 100;
+        ServeurFTP& s = cote.demarre(o);
+        ASSERT_TRUE(s.pret());
+        parametres(s.hote());
+        QDialog enseignant;
+        enseignant.setWindowTitle(QStringLiteral("OKA6 - Parcours des Romans - Gestion des questionnaires"));
+        enseignant.resize(600, 400);
+        enseignant.show();
+        CompteurPeinture compteur;
+        enseignant.installEventFilter(&compteur);
+        int tics = 0;
+        QTimer tic;
+        QObject::connect(&tic, &QTimer::timeout, [&] {
+            ++tics;
+            enseignant.update();
+        });
+        tic.start(50);
+        QElapsedTimer depuisClic;
+        int peinturesAvant = -1;
+        bool fenetreVue = false;
+        bool barreAttendue = false;
+        QString titreTransfert;
+        QTimer::singleShot(1500, [&] {
+            Transfert_FTP* t = fenetreTransfert();
+            ASSERT_NE(t, nullptr);
+            fenetreVue = true;
+            titreTransfert = t->windowTitle();
+            // Busy while connecting; a bar of the file's size while sending.
+            barreAttendue = c.pendantLEnvoi ? t->barre()->maximum() == 8 * 1024 : t->barre()->maximum() == 0;
+            capture(t, QStringLiteral("Transfert_FTP_") + QString::number(int(c.mode)));
+            peinturesAvant = compteur.peintures;
+            depuisClic.start();
+            QTest::mouseClick(t->annuler(), Qt::LeftButton);
+        });
+        attendEchec(c.message);
+        EXPECT_FALSE(DeposeFichier(d.ctx(), &enseignant, QStringLiteral("/oka6q/"), gros));
+        const qint64 duree = depuisClic.isValid() ? depuisClic.elapsed() : -1;
+        EXPECT_TRUE(fenetreVue);
+        EXPECT_TRUE(barreAttendue);
+        EXPECT_EQ(titreTransfert, enseignant.windowTitle());
+        ASSERT_GE(duree, 0);
+        EXPECT_LT(duree, 1000);
+        EXPECT_GE(tics, 20);              // 1.5 s of timers served
+        EXPECT_GE(peinturesAvant, 10);    // and of repaints of the teacher's window
+        EXPECT_EQ(fenetreTransfert(), nullptr);
+        EXPECT_EQ(ui.sabliers(), 0);
+        EXPECT_NE(cote.lit(QStringLiteral("oka6q/gros.zip")).size(), 8 * 1024 * 1024);
+    }
+}
+
+// Escape stops the transfer as the button does.
+TEST_F(Depot, EchapArreteAussiLeTransfert)
+{
+    ServeurFTP::Options o;
+    o.mode = ServeurFTP::Mode::Salue;
+    ServeurFTP& s = cote.demarre(o);
+    ASSERT_TRUE(s.pret());
+    parametres(s.hote());
+    const QString zip = archive(QStringLiteral("oka6_0123.zip"));
+    QElapsedTimer depuis;
+    QTimer::singleShot(600, [&] {
+        Transfert_FTP* t = fenetreTransfert();
+        ASSERT_NE(t, nullptr);
+        depuis.start();
+        QTest::keyClick(t->annuler(), Qt::Key_Escape);
+    });
+    attendEchec(QStringLiteral("Problème de connexion. Erreur :  42\nTransfert arrêté."));
+    EXPECT_FALSE(DeposeFichier(d.ctx(), nullptr, QStringLiteral("/oka6q/"), zip));
+    ASSERT_TRUE(depuis.isValid());
+    EXPECT_LT(depuis.elapsed(), 1000);
+}

@@ -27,7 +27,7 @@ TEST(Maintenance, F6OuvreLesParametresDuDepot)
     ui.pilote(QStringLiteral("CréationLogFTP"), [&](QDialog* f) {
         ++ouvertures;
         EXPECT_EQ(f->windowTitle(),
-                  Contexte::titrePrincipal() + QStringLiteral("Paramètres de connexion au serveur de dépôt."));
+                  Contexte::titrePrincipal() + QStringLiteral(" - Paramètres de connexion au serveur de dépôt"));
         auto* hote = enfant<QLineEdit>(f, QStringLiteral("Saisie(2)"));
         ASSERT_NE(hote, nullptr);
         QTest::keyClicks(hote, QStringLiteral("depot.exemple.org"));

@@ -22,7 +22,7 @@ using namespace oka::test;
 namespace {
 
 const QString kLegende =
-    Contexte::titrePrincipal() + QStringLiteral("Paramètres de connexion au serveur de dépôt.");
+    Contexte::titrePrincipal() + QStringLiteral(" - Paramètres de connexion au serveur de dépôt");
 
 // Types `texte` into `w` key by key, accented and foreign characters included.
 void tape(QWidget* w, const QString& texte)

@@ -321,7 +321,8 @@ TEST(Statistiques, ReportLinesOfASmallEstablishment)
     d.ecrit(ctx.dossierEtablissement + u("0501_elv.txt"), u("[_NOM]Bo\r\n") + entree("101", "j0p3-"));
     d.ecrit(ctx.dossierEtablissement + u("0502_elv.txt"),
             u("[_NOM]Cy\r\n") + entree("301", "j0-j1-") + entree("201", "j0-")
-                // Malformed entries: no detail, chapter not two digits, chapter out of range.
+                // No detail: nothing; chapter "x1" reads as 0, as the general
+                // export reads it (its chapter 1); chapter 99 is out of range.
                 + u("[DT]x|[FC]101") + kA + u("|[SC]0\r\n") + entree("1x1", "j0-") + entree("199", "j0-"));
     // Another questionnaire's entry and a file outside the pattern add nothing.
     d.ecrit(ctx.dossierEtablissement + u("0503_elv.txt"), u("[DT]1|[FC]101oka6_FFFF.zip|[DET]j0-|[SC]1\r\n"));
@@ -338,7 +339,7 @@ TEST(Statistiques, ReportLinesOfASmallEstablishment)
         u(""),
         u("        Nombre de réponses justes                           Nombre de réponses fausses         "),
         u("Ch| Q1| Q2| Q3| Q4| Q5| Q6| Q7| Q8| Q9|Q10|        |Ch| Q1| Q2| Q3| Q4| Q5| Q6| Q7| Q8| Q9|Q10|"),
-        rangee(1, {{0, 1}}, {}),
+        rangee(1, {{0, 2}}, {}),
         rangee(2, {{0, 3}, {1, 1}}, {{1, 1}}),
         u(""),
         u("        Nombre de réponses possibles                       Nombre de réponses oubliees         "),
@@ -370,12 +371,22 @@ TEST(Statistiques, NeverAnsweredShowsTitlesAndHeadersOnly)
         EXPECT_FALSE(x.startsWith(u("0")) || x.startsWith(u("1")) || x.startsWith(u("2"))) << x.toStdString();
 }
 
-TEST(Statistiques, LargeCountsAreNotHidden)
+// Every cell through the program's right-align rule: 999 fits, 1000 and
+// more show "###", and no row is ever wider than the column header.
+TEST(Statistiques, LargeCountsKeepTheColumns)
 {
-    StatistiquesQuestionnaire s;
-    for (int i = 0; i < 1234; ++i)
-        s.ajouteLigne(u("[FC]100") + kA + u("|[DET]j0-"));
-    EXPECT_TRUE(LignesBilan(s, kA, u("T"))[4].startsWith(u("01|1234|"))) << LignesBilan(s, kA, u("T"))[4].toStdString();
+    for (int n : {999, 1000, 1234}) {
+        SCOPED_TRACE(n);
+        StatistiquesQuestionnaire s;
+        for (int i = 0; i < n; ++i)
+            s.ajouteLigne(u("[FC]100") + kA + u("|[DET]j0-f1-"));
+        const QStringList l = LignesBilan(s, kA, u("T"));
+        const QString cellule = n < 1000 ? QString::number(n) : u("###");
+        EXPECT_TRUE(l[4].startsWith(u("01|") + cellule + u("|   |"))) << l[4].toStdString();
+        EXPECT_EQ(l[4].size(), l[3].size());
+        EXPECT_EQ(l[4].indexOf(u("        |01|")), l[3].indexOf(u("        |Ch|")));
+        EXPECT_TRUE(l[4].endsWith(u("|01|   |") + cellule + u("|   |   |   |   |   |   |   |   |"))) << l[4].toStdString();
+    }
 }
 
 TEST(CompteBibliotheque, ChaptersOfTwoNovelsAddUp)

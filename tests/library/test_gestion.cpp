@@ -18,7 +18,10 @@
 #include "ServeurFTP.h"
 #include "ccZip.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -58,6 +61,18 @@ QString u(const char* s)
 {
     return QString::fromUtf8(s);
 }
+
+// Counts the paint events of a window.
+class CompteurPeintures : public QObject {
+public:
+    int n = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++n;
+        return false;
+    }
+};
 
 const QString kTitre = u("OKA6 - Parcours des Romans - Gestion des questionnaires");
 const QString kTitreEditeur = u("OKA6 - Parcours des Romans - Editeur de questions");
@@ -621,7 +636,7 @@ TEST_F(GestionQuestionnaires, ExportsStatisticsAndCount)
         const QString docs = ctx().dossierDocuments;
         seam.attendMessage(kTitre,
                            u("Le fichier OKA6_Liste_Romans.csv a été créé dans le dossier \n") + docs
-                               + u("\nVoulez-vous le charger dans une l'application de Windows pour l'imprimer ?"),
+                               + u("\nVoulez-vous l'ouvrir avec le tableur pour l'imprimer ?"),
                            Icone::Question, Boutons::OuiNon, Reponse::Oui);
         Compteur barre;
         c<QFrame>(w, u("Barre"))->installEventFilter(&barre);
@@ -638,7 +653,7 @@ TEST_F(GestionQuestionnaires, ExportsStatisticsAndCount)
         choisit(w, 0);
         seam.attendMessage(kTitre,
                            u("Le fichier OKA6_Fiche.txt a été créé dans le dossier \n") + docs
-                               + u("\nVoulez-vous le charger dans le Bloc-Note pour l'imprimer ?"),
+                               + u("\nVoulez-vous l'ouvrir avec l'éditeur de texte pour l'imprimer ?"),
                            Icone::Question, Boutons::OuiNon, Reponse::Non);
         clique(w, u("Btn_ImprimerFiche"));
         EXPECT_EQ(d.lit(docs + u("OKA6_Fiche.txt")), TexteFiche(LitQuestionnaireArchive(ctx(), u("oka6_000B.zip")), true));
@@ -720,6 +735,58 @@ TEST_F(GestionQuestionnaires, ShareUploadsTheArchiveToTheDepotServer)
     QFile recu(servie + u("oka6q/oka6_000B.zip"));
     ASSERT_TRUE(recu.open(QIODevice::ReadOnly)) << serveur.journal().toStdString();
     EXPECT_EQ(recu.readAll(), octets(ctx().dossierExercices + u("oka6_000B.zip")));
+}
+
+// Sharing with a server that greets and then says nothing: the management
+// window keeps repainting, the transfer window's "Annuler" stops it within a
+// second, and the message gives the reason in French.
+TEST_F(GestionQuestionnaires, ShareToAStalledServerIsStoppedByAnnuler)
+{
+    QTemporaryDir racine;
+    ASSERT_TRUE(racine.isValid());
+    oka::test::ServeurFTP::Options o;
+    o.racine = racine.path();
+    o.mode = oka::test::ServeurFTP::Mode::Salue;
+    oka::test::ServeurFTP serveur(o);
+    ASSERT_TRUE(serveur.pret());
+    ParametresFTP p;
+    p.hote = serveur.hote();
+    p.utilisateur = o.utilisateur;
+    p.motPasse = o.motPasse;
+    ASSERT_TRUE(EcritParametresFTP(ctx(), p));
+    ouvre([&](QDialog* w) {
+        choisit(w, 0);
+        seam.attendMessage(kTitre,
+                           u("Le questionnaire va être déposé sur le serveur pour être relu par M. Dorval.\n"
+                             "Le logiciel sera bloqué pendant le temps du transfert. Voulez-vous continuer ?"),
+                           Icone::Question, Boutons::OuiNon, Reponse::Oui);
+        seam.attendMessage(u("Problème !"), u("Problème de connexion. Erreur :  42\nTransfert arrêté."),
+                           Icone::Avertissement, Boutons::Ok, Reponse::Ok);
+        CompteurPeintures compteur;
+        int& peintures = compteur.n;
+        w->installEventFilter(&compteur);
+        QTimer repeint;
+        QObject::connect(&repeint, &QTimer::timeout, w, [w] { w->update(); });
+        repeint.start(50);
+        QElapsedTimer depuisClic;
+        int peinturesAvant = -1;
+        QTimer::singleShot(1200, [&] {
+            QWidget* t = nullptr;
+            for (QWidget* f : QApplication::topLevelWidgets())
+                if (f->objectName() == u("Transfert_FTP") && f->isVisible())
+                    t = f;
+            ASSERT_NE(t, nullptr);
+            peinturesAvant = peintures;
+            depuisClic.start();
+            QTest::mouseClick(c<QPushButton>(t, u("Btn_Annuler")), Qt::LeftButton);
+        });
+        clique(w, u("Btn_Partager"));
+        ASSERT_TRUE(depuisClic.isValid());
+        EXPECT_LT(depuisClic.elapsed(), 1000);
+        EXPECT_GE(peinturesAvant, 10);
+        w->removeEventFilter(&compteur);
+    });
+    EXPECT_FALSE(seam.resteAttentes());
 }
 
 TEST_F(GestionQuestionnaires, DamagedArchiveAndUnwritableBufferLeaveTheLibraryAsItWas)

@@ -191,6 +191,9 @@ TEST_F(Import, OldFolderImportedCompletedAndSaved)
         EXPECT_EQ(enfant<QLineEdit>(e, u("Saisie_Meta(5)"))->text(), u("couverture.jpg"));
         EXPECT_EQ(enfant<QLineEdit>(e, u("Saisie_Chapitre(0)"))->text(), u("Le début"));
         EXPECT_EQ(enfant<QLineEdit>(e, u("Saisie_Chapitre(2)"))->text(), u("Chapit01.jpg"));
+        // The pictures are in the buffer now: their fields are blue, not red.
+        for (const char* champ : {"Saisie_Meta(5)", "Saisie_Chapitre(2)"})
+            EXPECT_EQ(enfant<QLineEdit>(e, u(champ))->palette().color(QPalette::Text), QColor(0, 0, 128)) << champ;
         EXPECT_EQ(enfant<QPlainTextEdit>(e, u("Saisie_Question(0)"))->toPlainText(), u("Qui parle ?"));
         oka::test::capture(e, u("questionnaires_editeur_import"));
         // Completed by the teacher, then saved.

@@ -362,7 +362,7 @@ TEST_F(Bibliotheque, BookListAndCountOverManyArchivesAsOneByOne)
     const QString titre = QString::fromUtf8("OKA6 - Parcours des Romans - Gestion des questionnaires");
     const QString docs = ctx().dossierDocuments;
     const QString question = QString::fromUtf8("Le fichier OKA6_Liste_Romans.csv a été créé dans le dossier \n") + docs
-        + QString::fromUtf8("\nVoulez-vous le charger dans une l'application de Windows pour l'imprimer ?");
+        + QString::fromUtf8("\nVoulez-vous l'ouvrir avec le tableur pour l'imprimer ?");
 
     for (int lecteurs : {1, 6}) {
         const Lecteurs fixe(lecteurs);

@@ -25,6 +25,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace oka;
 using namespace oka::test;
 
@@ -181,6 +183,16 @@ TEST_F(Resultats, BilanVingtEtUnEleves)
     EXPECT_EQ(rangees(w.get())[1], QStringLiteral("100/100 - soit 10 points sur 10 possibles - Élève 01"));
     EXPECT_TRUE(visible(w.get(), QStringLiteral("Btn_Precedente")));
     EXPECT_FALSE(visible(w.get(), QStringLiteral("Btn_Suivante")));
+    // Captions that say what the buttons do, in the words of their tool tips:
+    // "précédents" goes down the ranking (with a downward arrow), "suivants" up.
+    for (const auto& [nom, legende, bulle] :
+         {std::tuple{"Btn_Precedente", "▼ Bilans &précédents", "Bilans précédents"},
+          std::tuple{"Btn_Suivante", "▲ Bilans &suivants", "Bilans suivants"}}) {
+        auto* b = w->findChild<QPushButton*>(QString::fromUtf8(nom));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->text(), QString::fromUtf8(legende));
+        EXPECT_EQ(b->toolTip(), QString::fromUtf8(bulle));
+    }
     clic(w.get(), QStringLiteral("Btn_Precedente"));
     // 24 and 20 both give 2 points.
     EXPECT_EQ(rangees(w.get()), QStringList{QStringLiteral(" 20/100 - soit 2 points sur 10 possibles - Élève 20")});
@@ -510,4 +522,43 @@ TEST(Accueil, LeBoutonBilanOuvreLHistogrammeDeLEleveChoisi)
     QTest::mouseClick(enfant<QWidget>(w.get(), QStringLiteral("Btn_Bilan")), Qt::LeftButton);
     EXPECT_EQ(titre, QStringLiteral("OKA6 - Bilan de Léo"));
     EXPECT_TRUE(p.d.ctx().transfert.isEmpty());
+}
+
+// Entries whose score is not a whole number from 0 to 100 stay out of the
+// counts, and the window says how many were left out, for the title chosen.
+TEST_F(Resultats, LesResultatsAbimesSontComptesEtAnnonces)
+{
+    ecritEleve(d, kGroupe, 0, QStringLiteral("Léa"),
+               {feuille(1, QStringLiteral("3F0A"), 1, 0, 80),
+                entree(QStringLiteral("20120302"), QStringLiteral("101oka6_3F0A.zip"), QStringLiteral("j0-"), QStringLiteral("abc")),
+                entree(QStringLiteral("20120303"), QStringLiteral("102oka6_3F0A.zip"), QStringLiteral("j0-"), QStringLiteral("101")),
+                QStringLiteral("[DT]20120304|[FC]100oka6_77B2.zip|[DET]j0-")});
+    ecritEleve(d, kGroupe, 1, QStringLiteral("Théo"), {feuille(1, QStringLiteral("77B2"), 1, 0, 60)});
+    auto w = ouvre();
+    auto* abimes = c<QLabel>(w.get(), QStringLiteral("Etiq_Abimes"));
+    ASSERT_NE(abimes, nullptr);
+    EXPECT_TRUE(abimes->isVisibleTo(w.get()));
+    EXPECT_EQ(abimes->text(),
+              QStringLiteral("3 résultats abîmés ne sont pas comptés : leur note n'est pas un nombre entier de 0 à 100."));
+    // Léa's one sound sheet is all that counts for her.
+    EXPECT_TRUE(rangees(w.get()).contains(QStringLiteral(" 80/100 - soit 8 points sur 10 possibles - Léa")))
+        << rangees(w.get()).join(QLatin1Char('\n')).toStdString();
+    capture(w.get(), QStringLiteral("bilan_abimes"));
+    // One title: only its damaged entries are told.
+    auto* romans = c<QListWidget>(w.get(), QStringLiteral("Liste_Romans"));
+    for (int i = 0; i < romans->count(); ++i)
+        if (romans->item(i)->data(Qt::UserRole).toString().endsWith(kMisérables))
+            romans->setCurrentRow(i);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(abimes->text(),
+              QStringLiteral("1 résultat abîmé n'est pas compté : sa note n'est pas un nombre entier de 0 à 100."));
+    for (int i = 0; i < romans->count(); ++i)
+        if (romans->item(i)->data(Qt::UserRole).toString().endsWith(kPetitPrince))
+            romans->setCurrentRow(i);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(abimes->text().startsWith(QStringLiteral("2 résultats abîmés")));
+    // Without damaged entries, nothing is said.
+    ecritEleve(d, kGroupe, 0, QStringLiteral("Léa"), {feuille(1, QStringLiteral("3F0A"), 1, 0, 80)});
+    auto sain = ouvre();
+    EXPECT_FALSE(c<QLabel>(sain.get(), QStringLiteral("Etiq_Abimes"))->isVisibleTo(sain.get()));
 }

@@ -242,16 +242,22 @@ TEST(ListeTitres, TousLesTitresPuisOrdreAlphabetique)
                         QStringLiteral("[DT]20120101|[FC]|[SC]50")};
     const QStringList b{feuille(1, QStringLiteral("77B2"), 1, 0, 50), feuille(2, QStringLiteral("3f0a"), 1, 0, 50),
                         feuille(3, QStringLiteral("9999"), 1, 0, 50)};
-    const QStringList l = ListeTitres({&a, &b}, t);
+    // Codes of three characters or fewer: not empty, so kept; from their
+    // fourth character they name the empty archive, once.
+    const QStringList c{QStringLiteral("[DT]20120101|[FC]102|[SC]50"), QStringLiteral("[DT]20120102|[FC]3|[SC]50")};
+    const QStringList l = ListeTitres({&a, &b, &c}, t);
     EXPECT_EQ(l, (QStringList{
                      QStringLiteral("<Tous les titres>             |tout"),
+                     // The empty name: an empty title, padded, and an empty key.
+                     QString(30, QLatin1Char(' ')) + QStringLiteral("|"),
+                     // Not in the index: an empty title, padded.
+                     QString(30, QLatin1Char(' ')) + QStringLiteral("|oka6_9999.zip"),
                      QStringLiteral("20 000 lieues sous les mers, u|oka6_77B2.zip"),
                      QStringLiteral("les Misérables                |oka6_AAAA.zip"),
-                     // Not in the index: its archive name.
-                     QStringLiteral("oka6_9999.zip                 |oka6_9999.zip"),
                      QStringLiteral("Zazie dans le métro           |oka6_3F0A.zip"),
                  }));
-    EXPECT_EQ(CleElementTitre(l[1]), QStringLiteral("oka6_77B2.zip"));
+    EXPECT_EQ(CleElementTitre(l[3]), QStringLiteral("oka6_77B2.zip"));
+    EXPECT_EQ(CleElementTitre(l[1]), QString());
     EXPECT_EQ(CleElementTitre(l[0]), CLE_TOUT);
 }
 

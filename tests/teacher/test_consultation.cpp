@@ -77,7 +77,7 @@ TEST_F(Impression, LaFenetreEtSaListe)
 {
     Consultation w(d.ctx());
     EXPECT_EQ(w.objectName(), QStringLiteral("Consultation"));
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("OKA6 - Parcours des RomansConsultation du bilan"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("OKA6 - Parcours des Romans - Consultation du bilan"));
     EXPECT_EQ(w.liste()->objectName(), QStringLiteral("Liste_affichage"));
     EXPECT_EQ(w.liste()->font().family(), QStringLiteral("Courier New"));
     EXPECT_DOUBLE_EQ(w.liste()->font().pointSizeF(), 9.75);

@@ -76,7 +76,9 @@ TEST_F(Dossiers, LesDefautsEtLesValeursDeCheminsTxt)
     ouvre();
     EXPECT_EQ(w->windowTitle(), kTitre);
     const QString docs = d.racine() + QStringLiteral("maison/Documents");
-    EXPECT_EQ(s(0)->text(), d.racine() + QStringLiteral("Bilans/"));
+    // The establishment folder the start-up really uses without chemins.txt.
+    EXPECT_EQ(s(0)->text(), d.racine() + QStringLiteral("etablissement/"));
+    EXPECT_EQ(s(0)->text(), ctx().dossierEtablissement);
     EXPECT_EQ(s(1)->text(), docs + QStringLiteral("/NORVELIA/OKA6/"));
     EXPECT_EQ(s(2)->text(), docs + QStringLiteral("/NORVELIA/OKA6/Tampon/"));
     const char* tags[] = {"etablissement", "documents", "tampon"};
@@ -94,7 +96,7 @@ TEST_F(Dossiers, LesDefautsEtLesValeursDeCheminsTxt)
     // Stored values are shown unreplaced; an empty one leaves the default.
     d.ecrit(QStringLiteral("CHEMINS.TXT"), QStringLiteral("[tampon]{tmp}OKA6_Tampon\\\r\n[etablissement]\r\n"));
     ouvre();
-    EXPECT_EQ(s(0)->text(), d.racine() + QStringLiteral("Bilans/"));
+    EXPECT_EQ(s(0)->text(), d.racine() + QStringLiteral("etablissement/"));
     EXPECT_EQ(s(2)->text(), QStringLiteral("{tmp}OKA6_Tampon\\"));
 }
 
