@@ -7,11 +7,17 @@
 #include "Fichiers.h"
 #include "NombresVB.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTimer>
 
 namespace oka {
 
@@ -34,6 +40,7 @@ constexpr int kPremiereLigne = 152;
 constexpr int kPasLigne = 68;
 constexpr int kHautBas = 500;         // the bottom row: circles and Btn_Suivant
 constexpr int kCercle = 48;           // 720 twips
+constexpr int kLargeurEcouter = 190;  // "Écouter", bottom right
 
 const QColor kNoir(0, 0, 0);
 const QColor kVert(0, 128, 0);          // colour 2 of the 16-colour palette
@@ -61,6 +68,67 @@ QFont police(double taille, bool gras)
     f.setPointSizeF(taille);
     f.setBold(gras);
     return f;
+}
+
+// The question: a text the focus goes to at each new question, so that a
+// screen reader reads it and a pupil tapping Space selects nothing. The
+// focus shows as a frame around it.
+class TexteFocalisable : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        QLabel::paintEvent(e);
+        if (!hasFocus())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+    }
+};
+
+// An answer button: checked exactly while the answer is selected, which a
+// screen reader says as the button's state. The window sets the state; a
+// press alone does not toggle it.
+class CocheReponse : public BoutonImage {
+public:
+    explicit CocheReponse(QWidget* parent)
+        : BoutonImage(parent)
+    {
+        setCheckable(true);
+    }
+
+protected:
+    void nextCheckState() override {}
+};
+
+// "Écouter": a large button with a loudspeaker drawn before its caption.
+QIcon iconeHautParleur()
+{
+    QPixmap p(40, 40);
+    p.fill(Qt::transparent);
+    QPainter d(&p);
+    d.setRenderHint(QPainter::Antialiasing);
+    d.setPen(Qt::NoPen);
+    d.setBrush(QColor(0, 0, 128));
+    QPainterPath h;
+    h.moveTo(4, 15);
+    h.lineTo(12, 15);
+    h.lineTo(22, 6);
+    h.lineTo(22, 34);
+    h.lineTo(12, 25);
+    h.lineTo(4, 25);
+    h.closeSubpath();
+    d.drawPath(h);
+    d.setPen(QPen(QColor(0, 0, 128), 3, Qt::SolidLine, Qt::RoundCap));
+    d.setBrush(Qt::NoBrush);
+    d.drawArc(QRectF(16, 12, 14, 16), -50 * 16, 100 * 16);
+    d.drawArc(QRectF(14, 6, 22, 28), -50 * 16, 100 * 16);
+    return QIcon(p);
 }
 
 int ligneReponse(int i)
@@ -101,6 +169,7 @@ Interrogation::Interrogation(Contexte& ctx, QWidget* parent)
     chapitre_ = ChapitreDuCode(code);
     archive_ = ArchiveDuCode(code);
     seuil_ = static_cast<int>(ValEntier(LitCle(QStringLiteral("[LIMITE]"), entree_)));
+    lectureVoix_ = ValEntier(LitCle(QStringLiteral("[LECTURE_VOIX]"), entree_)) == 1;
 
     // A code that is not a progress code (hand-edited, or from a damaged
     // file) can never be asked: it is emptied so that the pupil chooses a
@@ -200,7 +269,7 @@ void Interrogation::construit()
 
     // Saisie_Question(0): the question; odd: answers 1-5; even: their comments.
     for (int k = 0; k <= 10; ++k) {
-        auto* l = new QLabel(this);
+        auto* l = k == 0 ? new TexteFocalisable(this) : new QLabel(this);
         l->setObjectName(nomTableau("Saisie_Question", k));
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -208,6 +277,8 @@ void Interrogation::construit()
         if (k == 0) {
             l->setGeometry(kGauche, kHautQuestion, kLargeurGauche, kHauteurQuestion);
             l->setFont(police(15, true));
+            l->setFocusPolicy(Qt::StrongFocus);
+            l->setMargin(3);
         } else if (k % 2 == 1) {
             l->setGeometry(kGauche, ligneReponse((k - 1) / 2), kLargeurGauche, kBouton);
             l->setFont(police(14, false));
@@ -235,7 +306,7 @@ void Interrogation::construit()
 
     // Coche_Juste(0)-(4): the answer buttons, on the answer rows.
     for (int i = 0; i < 5; ++i) {
-        auto* b = new BoutonImage(this);
+        auto* b = new CocheReponse(this);
         b->setObjectName(nomTableau("Coche_Juste", i));
         b->resize(kBouton + 2, kBouton);
         coches_[i] = b;
@@ -250,9 +321,24 @@ void Interrogation::construit()
     suivant_->setGeometry(kMilieu, kHautBas, kBouton + 2, kBouton);
     suivant_->hide();
     connect(suivant_, &QAbstractButton::clicked, this, &Interrogation::clicSuivant);
-    QLabel* attendues = etiquette(0, kMilieu, kHautBas, kLargeur - kMilieu - 12, kBouton, 14, true);
+    QLabel* attendues = etiquette(0, kMilieu, kHautBas, kLargeurEcouter - 12, kBouton, 14, true);
     attendues->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     couleur(attendues, kBleuNuit);
+
+    // "Écouter": reads the question and its answers aloud (F2 too), shown
+    // only when the group asks for it and a voice speaks.
+    ecouter_ = new QPushButton(iconeHautParleur(), QStringLiteral("Écouter"), this);
+    ecouter_->setObjectName(QStringLiteral("Btn_Écouter"));
+    ecouter_->setGeometry(kLargeur - 12 - kLargeurEcouter, kHautBas, kLargeurEcouter, kBouton);
+    ecouter_->setIconSize(QSize(40, 40));
+    ecouter_->setFont(police(15, true));
+    ecouter_->setAutoDefault(false);
+    ecouter_->setCursor(Qt::PointingHandCursor);
+    ecouter_->setToolTip(QStringLiteral("Écouter la question et les réponses (touche F2)"));
+    ecouter_->setAccessibleName(QStringLiteral("Écouter"));
+    ecouter_->setAccessibleDescription(QStringLiteral("Lit à voix haute la question et les réponses. Touche F2."));
+    ecouter_->hide();
+    connect(ecouter_, &QAbstractButton::clicked, this, &Interrogation::ecoute);
 
     // Etiq(3): the end-of-chapter text, over the left half.
     QLabel* fin = etiquette(3, kGauche, kHautQuestion, kLargeurGauche, kHautBas - 12 - kHautQuestion, 17, true);
@@ -272,6 +358,14 @@ void Interrogation::construit()
         f->lower();
     illustration_->lower();
     cadre_->lower();
+
+    // Tab follows the reading order: the question, "Écouter", the answers,
+    // then Btn_Suivant. A control that is hidden takes no key.
+    QWidget* ordre[] = {saisie_[0], ecouter_, coches_[0], coches_[1], coches_[2], coches_[3], coches_[4], suivant_};
+    for (size_t i = 1; i < std::size(ordre); ++i)
+        setTabOrder(ordre[i - 1], ordre[i]);
+    for (QWidget* x : ordre)
+        x->installEventFilter(this);
 }
 
 QPixmap Interrogation::image(const QString& nom)
@@ -350,8 +444,15 @@ void Interrogation::placeCercles()
 
 void Interrogation::prepareQuestion()
 {
+    // The focus leaves what is about to be hidden now, before anything is
+    // hidden: a hidden control that kept it would take the next key (Space
+    // would select an answer of the question before), and one that handed
+    // it on would hand it to the next control still shown.
+    if (QWidget* f = focusWidget(); f && f != this)
+        f->clearFocus();
     attendues_ = 0;
     verifiee_ = false;
+    retourMontre_ = false;
     etiq_[3]->hide();
     etiq_[0]->clear();
     suivant_->hide();
@@ -364,6 +465,10 @@ void Interrogation::prepareQuestion()
     for (int i = 0; i < 5; ++i) {
         drapeaux_[static_cast<size_t>(i)] = QChar();
         etats_[static_cast<size_t>(i)] = Etat::Libre;
+        marques_[static_cast<size_t>(i)] = Marque::Aucune;
+        commentaires_[static_cast<size_t>(i)].clear();
+        coches_[i]->setChecked(false);
+        coches_[i]->setAccessibleDescription(QString());
         coches_[i]->hide();
         fonds_[i]->hide();
         coches_[i]->setImage(image(QStringLiteral("btn_gauche.gif")));
@@ -379,6 +484,8 @@ void Interrogation::prepareQuestion()
 void Interrogation::modeSuivant(const QString& tag)
 {
     suivant_->setProperty("tag", tag);
+    if (tag != kFermer)
+        suivant_->setAccessibleDescription(QString());
     if (tag == kSuite) {
         suivant_->setImage(image(QStringLiteral("btn_droite.gif")));
         suivant_->setInfobulle(QStringLiteral("Suite..."));
@@ -402,7 +509,10 @@ void Interrogation::montreQuestion()
         if (r.juste)
             ++attendues_;
         saisie_[2 * i + 1]->setText(r.texte);
-        saisie_[2 * i + 2]->setText(q_.commentaire(c, qq, i + 1));
+        // A comment is put in its label only when it is shown: a hidden
+        // label read by any accessibility client would tell which answer
+        // is right.
+        commentaires_[static_cast<size_t>(i)] = q_.commentaire(c, qq, i + 1);
     }
     ajusteTexte(saisie_[0], 15, true);
     saisie_[0]->show();
@@ -413,7 +523,6 @@ void Interrogation::montreQuestion()
         ajusteTexte(l, 14, false);
         l->show();
         fonds_[i]->show();
-        coches_[i]->setAccessibleDescription(l->text());
         nommeCoche(i, kNonSelectionnee);
         coches_[i]->show();
     }
@@ -429,12 +538,43 @@ void Interrogation::montreQuestion()
     // nothing is then the full answer (and selecting a wrong one hides the
     // button again).
     metAJourSuivant();
+    decritQuestion();
+    // The focus goes to the question, which a screen reader then reads;
+    // Space there selects nothing.
+    saisie_[0]->setFocus(Qt::OtherFocusReason);
+}
+
+// The question says where it stands and how many answers it expects; each
+// answer button says its place and the question it answers.
+void Interrogation::decritQuestion()
+{
+    const int n = static_cast<int>(cercles_.size());
+    int shown = 0;
+    for (int i = 0; i < 5; ++i)
+        shown += coches_[i]->isVisibleTo(this);
+    saisie_[0]->setAccessibleName(PhrasesALire(saisie_[0]->text()));
+    saisie_[0]->setAccessibleDescription(QStringLiteral("Question %1 sur %2. ").arg(question_ + 1).arg(n)
+                                         + ReponsesAttenduesALire(attendues_));
+    int k = 0;
+    for (int i = 0; i < 5; ++i) {
+        if (!coches_[i]->isVisibleTo(this))
+            continue;
+        ++k;
+        coches_[i]->setAccessibleDescription(QStringLiteral("Réponse %1 sur %2. Question : ").arg(k).arg(shown)
+                                             + saisie_[0]->text());
+    }
 }
 
 void Interrogation::clicReponse(int i)
 {
     const size_t k = static_cast<size_t>(i);
     BoutonImage* b = coches_[i];
+    // A hidden answer (of a question before, or once the chapter is over)
+    // is never selected, whatever key reaches it.
+    if (!b->isVisibleTo(this) || termine_ || suivant_->property("tag").toString() == kFermer) {
+        b->setChecked(false);
+        return;
+    }
     switch (etats_[k]) {
     case Etat::Libre:
         if (DrapeauPossible(drapeaux_[k])) {
@@ -444,10 +584,10 @@ void Interrogation::clicReponse(int i)
             couleur(l, kJauneFonce);
             l->setText(l->text() + QStringLiteral(" (Possible !)"));
             ajusteTexte(l, 14, false);
-            b->setAccessibleDescription(l->text());
             b->setImage(image(QStringLiteral("smpo.gif")));
             b->setInfobulle(QStringLiteral("Réponse possible."));
             nommeCoche(i, kPossible);
+            b->setChecked(false);
             etats_[k] = Etat::Bloquee;
             return;
         }
@@ -455,6 +595,7 @@ void Interrogation::clicReponse(int i)
         b->setImage(image(QStringLiteral("btn_coche.gif")));
         b->setInfobulle(QStringLiteral("Désélectionner."));
         nommeCoche(i, kSelectionnee);
+        b->setChecked(true);
         placeCoche(i, true);
         break;
     case Etat::Choisie:
@@ -462,9 +603,11 @@ void Interrogation::clicReponse(int i)
         b->setImage(image(QStringLiteral("btn_gauche.gif")));
         b->setInfobulle(QStringLiteral("Sélectionner."));
         nommeCoche(i, kNonSelectionnee);
+        b->setChecked(false);
         placeCoche(i, false);
         break;
     case Etat::Bloquee:
+        b->setChecked(false);
         return;
     }
     metAJourSuivant();
@@ -482,10 +625,15 @@ void Interrogation::metAJourSuivant()
 
 void Interrogation::clicSuivant()
 {
+    if (!suivant_->isVisibleTo(this))
+        return;
     const QString tag = suivant_->property("tag").toString();
     if (tag == kVerifier) {
         verifie();
         modeSuivant(kSuite);
+        // The focus stays on the button; the marks it now describes are
+        // said by a screen reader as its description changes.
+        decritApresVerification();
         return;
     }
     if (tag == kSuite) {
@@ -519,12 +667,14 @@ void Interrogation::verifie()
     notation_.ajoute(n);
 
     const bool retour = passe_ > 1;
+    retourMontre_ = retour;
     for (int i = 0; i < 5; ++i) {
         const size_t k = static_cast<size_t>(i);
         BoutonImage* b = coches_[i];
         QLabel* l = saisie_[2 * i + 1];
         b->setImage(QPixmap());
         const Marque m = n.marques[k];
+        marques_[k] = m;
         if (retour) {
             if (m == Marque::Juste) {
                 couleur(l, kVert);
@@ -562,8 +712,10 @@ void Interrogation::verifie()
     if (retour) {
         for (int i = 0; i < 5; ++i) {
             QLabel* c = saisie_[2 * i + 2];
-            if (c->text().isEmpty())
+            const QString& texte = commentaires_[static_cast<size_t>(i)];
+            if (texte.isEmpty() || !coches_[i]->isVisibleTo(this))
                 continue;
+            c->setText(texte);
             illustration_->hide();
             couleur(c, saisie_[2 * i + 1]->palette().color(QPalette::WindowText));
             ajusteTexte(c, 13, false);
@@ -581,7 +733,65 @@ void Interrogation::verifie()
         cercle->setAccessibleDescription(img == QLatin1String("vove.gif")   ? QStringLiteral("réussie")
                                          : img == QLatin1String("voor.gif") ? QStringLiteral("à moitié réussie")
                                                                             : QStringLiteral("manquée"));
+        resultat_ = QStringLiteral("Question ") + cercle->accessibleDescription() + QLatin1Char('.');
     }
+    // Each answer button now tells its mark (when the pupil sees marks) and
+    // the comment shown beside it.
+    for (int i = 0; i < 5; ++i) {
+        const QString c = saisie_[2 * i + 2]->isVisibleTo(this) ? saisie_[2 * i + 2]->text() : QString();
+        if (!c.isEmpty())
+            coches_[i]->setAccessibleDescription(PhrasesALire(c));
+    }
+}
+
+// The mark of answer i as the window shows it: empty when it shows none.
+QString Interrogation::verdict(int i) const
+{
+    const Marque m = marques_[static_cast<size_t>(i)];
+    if (!verifiee_)
+        return QString();
+    if (m == Marque::Possible)
+        return kPossible;
+    if (!retourMontre_)
+        return QString();
+    switch (m) {
+    case Marque::Juste:
+        return kBonne;
+    case Marque::Faux:
+        return kMauvaise;
+    case Marque::Oubli:
+        return kOubliee;
+    default:
+        return etats_[static_cast<size_t>(i)] == Etat::Choisie ? kSelectionnee : kNonSelectionnee;
+    }
+}
+
+// Once verified, Btn_Suivant (which keeps the focus) describes what the
+// window now shows: the question's result as its circle shows it, and with
+// feedback each answer's mark and its comment. A screen reader says the
+// description as it changes.
+void Interrogation::decritApresVerification()
+{
+    QStringList t;
+    if (!resultat_.isEmpty())
+        t << resultat_;
+    if (retourMontre_) {
+        for (int i = 0; i < 5; ++i) {
+            if (!coches_[i]->isVisibleTo(this))
+                continue;
+            QString r = saisie_[2 * i + 1]->text();
+            r.remove(QStringLiteral(" (Possible !)"));
+            QString s = PhrasesALire(r);
+            if (s.endsWith(QLatin1Char('.')))
+                s.chop(1);
+            s += QStringLiteral(" : ") + verdict(i) + QLatin1Char('.');
+            if (saisie_[2 * i + 2]->isVisibleTo(this))
+                s += QLatin1Char(' ') + PhrasesALire(saisie_[2 * i + 2]->text());
+            t << s;
+        }
+    }
+    t << QStringLiteral("Espace pour la suite.");
+    suivant_->setAccessibleDescription(t.join(QLatin1Char(' ')));
 }
 
 void Interrogation::finDeChapitre()
@@ -593,9 +803,21 @@ void Interrogation::finDeChapitre()
     etiq_[3]->setText(f.texte);
     etiq_[3]->show();
     ctx_.transfert = SortieQuiz(entree_, f.prochainCode, f.score, notation_.detail);
+    montreFin(f.texte);
+}
+
+// The end text, and the way back with the focus on it: a screen reader
+// reads the button and, as its description, the end text.
+void Interrogation::montreFin(const QString& texte)
+{
+    if (QWidget* f = focusWidget(); f && f != this && f != suivant_)
+        f->clearFocus();
+    etiq_[3]->setAccessibleName(PhrasesALire(texte));
     modeSuivant(kFermer);
+    suivant_->setAccessibleDescription(PhrasesALire(texte));
     suivant_->show();
     etiq_[0]->hide();
+    suivant_->setFocus(Qt::OtherFocusReason);
 }
 
 // The way out when nothing can be asked: a clear text, and "Fermer". The
@@ -606,10 +828,8 @@ void Interrogation::sortieDeSecours(const QString& texte, const QString& sortie)
         c->hide();
     etiq_[3]->setText(texte);
     etiq_[3]->show();
-    etiq_[0]->hide();
     ctx_.transfert = sortie;
-    modeSuivant(kFermer);
-    suivant_->show();
+    montreFin(texte);
 }
 
 // ---------------------------------------------------------------- leaving
@@ -620,6 +840,7 @@ void Interrogation::reject()
 {
     if (suivant_->property("tag").toString() == kFermer) {
         termine_ = true;
+        arreteVoix();
         QDialog::accept();
     }
 }
@@ -628,6 +849,7 @@ void Interrogation::closeEvent(QCloseEvent* e)
 {
     if (suivant_->property("tag").toString() == kFermer) {
         termine_ = true;
+        arreteVoix();
         setResult(QDialog::Accepted);
         e->accept();
         return;
@@ -635,9 +857,95 @@ void Interrogation::closeEvent(QCloseEvent* e)
     e->ignore();
 }
 
-// A click on an answer's text acts as a click on its button.
+// ---------------------------------------------------------------- reading aloud
+
+void Interrogation::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    // The voice is looked for once the window is there: starting the speech
+    // service may take a moment, and the pupil sees the question meanwhile.
+    if (lectureVoix_ && !voixCherchee_)
+        QTimer::singleShot(0, this, &Interrogation::prepareVoix);
+}
+
+void Interrogation::prepareVoix()
+{
+    if (voixCherchee_)
+        return;
+    voixCherchee_ = true;
+    QString raison;
+    voix_ = CreeVoix(raison);
+    if (!voix_) {
+        qInfo("Lecture à voix haute indisponible : %s", qUtf8Printable(raison));
+        return;
+    }
+    ecouter_->show();
+}
+
+void Interrogation::arreteVoix()
+{
+    if (voix_)
+        voix_->arrete();
+}
+
+QuestionALire Interrogation::questionALire() const
+{
+    QuestionALire q;
+    q.numero = question_ + 1;
+    q.nombre = static_cast<int>(cercles_.size());
+    q.question = saisie_[0]->text();
+    q.attendues = attendues_;
+    for (int i = 0; i < 5; ++i) {
+        if (!coches_[i]->isVisibleTo(this))
+            continue;
+        ReponseALire r;
+        r.texte = saisie_[2 * i + 1]->text();
+        if (retourMontre_)
+            r.verdict = verdict(i);
+        if (saisie_[2 * i + 2]->isVisibleTo(this))
+            r.commentaire = saisie_[2 * i + 2]->text();
+        q.reponses << r;
+    }
+    return q;
+}
+
+QString Interrogation::texteALire() const
+{
+    if (etiq_[3]->isVisibleTo(this))
+        return TexteFinALire(etiq_[3]->text());
+    return TexteQuestionALire(questionALire());
+}
+
+void Interrogation::ecoute()
+{
+    if (!voix_ || !ecouter_->isVisibleTo(this))
+        return;
+    voix_->dit(texteALire());
+}
+
+void Interrogation::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F2 && e->modifiers() == Qt::NoModifier) {
+        ecoute();
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+// A hidden control takes no key; a click on an answer's text acts as a
+// click on its button.
 bool Interrogation::eventFilter(QObject* o, QEvent* e)
 {
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease || e->type() == QEvent::ShortcutOverride) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && w->window() == this && !w->isVisibleTo(this)) {
+            // Handed to the window itself: F2 and Escape still work.
+            if (e->type() == QEvent::KeyPress)
+                keyPressEvent(static_cast<QKeyEvent*>(e));
+            return true;
+        }
+    }
     if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
         for (int i = 0; i < 5; ++i) {
             if (o == saisie_[2 * i + 1] && coches_[i]->isVisible()) {

@@ -20,6 +20,7 @@
 #include "Travail.h"
 #include "frmSplash.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -48,6 +49,8 @@ const QColor kTexteActif(0, 0, 192);
 const QColor kFondSelection(128, 128, 255);
 const QColor kTexteSelection(240, 255, 255);
 const QColor kFondFenetre(250, 250, 250);
+// The longest name a plate takes (the name entry's limit).
+constexpr int LONGUEUR_NOM = 14;
 
 // The reading to do: empty until a pupil is chosen. Empty, it asks for no
 // room of its own (its minimum height keeps its place in the column), so that
@@ -144,8 +147,21 @@ PlaqueNom::PlaqueNom(int index, QWidget* parent)
     , texte_(kTexteActif)
 {
     setObjectName(QStringLiteral("btn_nom(%1)").arg(index));
-    setFocusPolicy(Qt::TabFocus);
+    // The grid is one Tab stop: the window gives Tab to one plate at a time.
+    setFocusPolicy(Qt::NoFocus);
+    setCheckable(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void PlaqueNom::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Space && text().isEmpty()) {
+        if (!e->isAutoRepeat())
+            emit espaceLibre(index_);
+        e->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(e);
 }
 
 void PlaqueNom::setCouleurs(const QColor& fond, const QColor& texte)
@@ -319,11 +335,33 @@ void Choix_Eleve::construit()
         connect(p, &QAbstractButton::clicked, this, [this, i] { clicPlaque(i); });
         connect(p, &PlaqueNom::clicDroit, this, &Choix_Eleve::clicDroitPlaque);
         connect(p, &PlaqueNom::survol, this, &Choix_Eleve::survolPlaque);
+        connect(p, &PlaqueNom::espaceLibre, this, &Choix_Eleve::espaceSurPlaceLibre);
     }
+    plaques_[0]->setFocusPolicy(Qt::TabFocus);
     // The name entry (saisie_nom) is built by prepareSaisie, once the
     // window has been shown.
     gauche->addWidget(grille_);
+    // What the name entry refused or changed, said in the window itself
+    // (under the plates, covering none) and to a screen reader.
+    indiceNom_ = new QLabel(support_);
+    indiceNom_->setObjectName(QStringLiteral("Etiq_IndiceNom"));
+    QFont fi(QStringLiteral("Arial"));
+    fi.setPointSizeF(12);
+    fi.setBold(true);
+    indiceNom_->setFont(fi);
+    indiceNom_->setWordWrap(true);
+    indiceNom_->setTextFormat(Qt::PlainText);
+    indiceNom_->setFixedHeight(compact ? 38 : 44);
+    QSizePolicy politique(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    politique.setRetainSizeWhenHidden(true);   // its room stays: nothing moves when it shows
+    indiceNom_->setSizePolicy(politique);
+    indiceNom_->setProperty("masqueSiVide", true);
+    QPalette pi = indiceNom_->palette();
+    pi.setColor(QPalette::WindowText, QColor(160, 0, 0));
+    indiceNom_->setPalette(pi);
+    gauche->addWidget(indiceNom_);
     gauche->addStretch(1);
+    indiceNom_->hide();
 
     // Right: who is signed in, the reading to do, the picture, the buttons.
     auto* droite = new QVBoxLayout;
@@ -351,7 +389,10 @@ void Choix_Eleve::construit()
     commentaire_->setFont(fe);
     commentaire_->setWordWrap(true);
     commentaire_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // Its room is fixed: a long reading (five lines) is written smaller
+    // rather than pushing the picture under the buttons.
     commentaire_->setMinimumHeight(compact ? 76 : 96);
+    commentaire_->setMaximumHeight(compact ? 76 : 96);
     droite->addWidget(commentaire_);
 
     const QSize tailleZone = compact ? QSize(260, 190) : QSize(300, 260);
@@ -580,7 +621,7 @@ void Choix_Eleve::RemplitGrille()
             p->setText(LitCle(QStringLiteral("[_NOM]"), t));
             p->setProperty("tag", LitCle(QStringLiteral("[_AFA]"), t));
         }
-        p->setAccessibleName(p->text().isEmpty() ? QStringLiteral("Place libre %1").arg(i + 1) : p->text());
+        nommePlaque(i);
     }
 }
 
@@ -595,6 +636,9 @@ void Choix_Eleve::Rafraichit()
     suivant_->setVisible(GroupeExiste(ctx_, groupe_ + 1) || (groupe_ < 99 && creerGroupes_));
     for (PlaqueNom* p : plaques_)
         p->setCouleurs(kFondActif, kTexteActif);
+    for (int i = 0; i <= DERNIER_EMPLACEMENT; ++i)
+        plaques_[i]->setChecked(i == eleve_ && !plaques_[i]->text().isEmpty() && saisieOuverte_ < 0);
+    placeArretTabulation();
     commentaire_->clear();
     illustration_->clear();
     illustration_->hide();
@@ -642,6 +686,7 @@ void Choix_Eleve::afficheLecture()
     commentaire_->setText(QStringLiteral("Vous devez avoir lu :\n")
                           + LitCle(QLatin1Char('[') + cc + QStringLiteral("__titre]"), q) + QLatin1Char('\n')
                           + LitCle(QLatin1Char('[') + cc + QStringLiteral("__page]"), q));
+    ajusteLecture();
     QString image = LitCle(QLatin1Char('[') + cc + QStringLiteral("__imagedebut]"), q);
     if (image.isEmpty())
         image = LitCle(QStringLiteral("[____oimage]"), q);
@@ -650,6 +695,21 @@ void Choix_Eleve::afficheLecture()
     const QString f = resoutNom(ctx_.dossierTampon, image);
     if (QFileInfo(f).isFile())
         AfficheIllustration(f, illustration_, cadre_, apercu_);
+}
+
+// The reading text in its fixed room: written smaller until it fits.
+void Choix_Eleve::ajusteLecture()
+{
+    QFont f = commentaire_->font();
+    const int largeur = std::max(60, commentaire_->width() - 2 * commentaire_->margin());
+    for (double t = 13; t >= 8.5; t -= 0.5) {
+        f.setPointSizeF(t);
+        const QRect r = QFontMetrics(f).boundingRect(QRect(0, 0, largeur, 100000), Qt::TextWordWrap | Qt::AlignHCenter,
+                                                     commentaire_->text());
+        if (r.height() <= commentaire_->maximumHeight())
+            break;
+    }
+    commentaire_->setFont(f);
 }
 
 // ---------------------------------------------------------------- sign-in
@@ -725,6 +785,8 @@ void Choix_Eleve::fermeSaisie()
     const QString texte = saisie_->text();
     saisie_->clear();
     saisie_->hide();
+    indiceNom_->clear();
+    indiceNom_->hide();
     RemplitGrille();
     const QString chemin = CheminEleve(ctx_, groupe_, slot);
     const QString nom = LitCleFichier(QStringLiteral("[_NOM]"), chemin);
@@ -753,7 +815,17 @@ void Choix_Eleve::fermeSaisie()
                      Icone::Avertissement, Boutons::Ok);
         RemplitGrille();
     }
-    plaques_[slot]->setAccessibleName(plaques_[slot]->text());
+    nommePlaque(slot);
+}
+
+// A plate is named by its pupil, or as a free place with the key that takes it.
+void Choix_Eleve::nommePlaque(int i)
+{
+    PlaqueNom* p = plaques_[i];
+    p->setAccessibleName(p->text().isEmpty() ? QStringLiteral("Place libre %1").arg(i + 1) : p->text());
+    p->setAccessibleDescription(p->text().isEmpty() && autoInscription_
+                                    ? QStringLiteral("Appuyez sur Entrée pour écrire votre nom ici.")
+                                    : QString());
 }
 
 // The entry over a plate, hidden until a name is written. It is built just
@@ -767,12 +839,14 @@ void Choix_Eleve::prepareSaisie()
         return;
     saisie_ = new QLineEdit(grille_);
     saisie_->setObjectName(QStringLiteral("saisie_nom"));
-    saisie_->setMaxLength(14);
     saisie_->setAccessibleName(QStringLiteral("Nom de l'élève"));
     // A name goes into the pupil record after its key, and into the rows of
-    // the exports, whose fields are first joined by '|': brackets, '|' and
-    // what Windows-1252 cannot hold are refused as they are typed.
-    ValideSaisie(saisie_, GenreSaisie::ValeurSurUneLigne);
+    // the exports, whose fields are first joined by '|': brackets, '|', '#'
+    // (the busy marker's) and signs Windows-1252 cannot hold are refused as
+    // they are typed, a letter it cannot hold becomes its nearest one, and a
+    // name of more than 14 characters is refused whole; each is said under
+    // the plates.
+    ValideNom(saisie_, indiceNom_, LONGUEUR_NOM);
     saisie_->hide();
     // In the reading order, after the last plate.
     setTabOrder(plaques_[DERNIER_EMPLACEMENT], saisie_);
@@ -1024,8 +1098,12 @@ void Choix_Eleve::touche(int cle, bool& avale)
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (saisieOuverte_ >= 0)
+        if (saisieOuverte_ >= 0) {
             fermeSaisie();
+        } else if (auto* p = qobject_cast<PlaqueNom*>(QApplication::focusWidget()); p && p->window() == this) {
+            // On a plate: as a click (a free plate is reserved by this key).
+            clicPlaque(p->index());
+        }
         avale = true;   // Enter reaches no control
         break;
     case Qt::Key_Up:
@@ -1092,9 +1170,51 @@ bool Choix_Eleve::deplaceFocusPlaque(int cle)
     default:
         break;
     }
-    if (cible != i && plaques_[cible]->isEnabled() && plaques_[cible]->isVisible())
+    if (cible != i && plaques_[cible]->isEnabled() && plaques_[cible]->isVisible()) {
+        arretTabulation(cible);
         plaques_[cible]->setFocus(Qt::TabFocusReason);
+    }
     return true;
+}
+
+// The grid is one Tab stop: only plate i takes Tab, so that Tab enters the
+// grid there and leaves it at once; the arrows move inside it.
+void Choix_Eleve::arretTabulation(int i)
+{
+    for (int k = 0; k <= DERNIER_EMPLACEMENT; ++k) {
+        const Qt::FocusPolicy p = k == i ? Qt::TabFocus : Qt::NoFocus;
+        if (plaques_[k]->focusPolicy() != p)
+            plaques_[k]->setFocusPolicy(p);
+    }
+}
+
+// The plate that has the focus keeps the stop; otherwise Tab enters the grid
+// at the selected plate, or at the first.
+void Choix_Eleve::placeArretTabulation()
+{
+    if (auto* p = qobject_cast<PlaqueNom*>(QApplication::focusWidget()); p && p->window() == this) {
+        arretTabulation(p->index());
+        return;
+    }
+    arretTabulation(eleve_ >= 0 && eleve_ <= DERNIER_EMPLACEMENT ? eleve_ : 0);
+}
+
+// Space on a free plate reserves nothing: the pupil is told which key does.
+void Choix_Eleve::espaceSurPlaceLibre(int i)
+{
+    if (!autoInscription_ || saisieOuverte_ >= 0 || !plaques_[i]->text().isEmpty())
+        return;
+    const QString texte = QStringLiteral("Pour écrire votre nom sur cette place libre, appuyez sur Entrée.");
+    indiceNom_->setText(texte);
+    indiceNom_->show();
+    QAccessibleEvent alerte(indiceNom_, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alerte);
+    QTimer::singleShot(8000, indiceNom_, [this, texte] {
+        if (indiceNom_->text() == texte && saisieOuverte_ < 0) {
+            indiceNom_->clear();
+            indiceNom_->hide();
+        }
+    });
 }
 
 // ---------------------------------------------------------------- window
