@@ -113,8 +113,10 @@ public:
     Garde(QLineEdit* champ, GenreSaisie genre, QLabel* indice, int longueurMax = 0)
         : QValidator(champ), champ_(champ), genre_(genre), indice_(indice), longueurMax_(longueurMax)
     {
-        QObject::connect(champ, &QLineEdit::textChanged, this,
-                         [this] { tolere_ = refuses(champ_->text(), genre_, false); });
+        QObject::connect(champ, &QLineEdit::textChanged, this, [this] {
+            tolere_ = refuses(champ_->text(), genre_, false);
+            longueur_ = int(champ_->text().size());
+        });
     }
     State validate(QString& entree, int& position) const override
     {
@@ -137,7 +139,7 @@ public:
         }
         // Too long: refused whole (never cut), with the limit. A longer
         // value read from a file may still be shortened.
-        if (longueurMax_ > 0 && entree.size() > longueurMax_ && entree.size() > champ_->text().size()) {
+        if (longueurMax_ > 0 && entree.size() > longueurMax_ && entree.size() > longueur_) {
             refuse(entree, IndiceNomTropLong(longueurMax_));
             return Invalid;
         }
@@ -151,7 +153,11 @@ public:
         }
         return Acceptable;
     }
-    void tolere(const QString& t) { tolere_ = refuses(t, genre_, false); }
+    void tolere(const QString& t)
+    {
+        tolere_ = refuses(t, genre_, false);
+        longueur_ = int(t.size());
+    }
 
 private:
     // Said after the refused key, off the line box's own call; a text set
@@ -171,6 +177,7 @@ private:
     QPointer<QLabel> indice_;
     int longueurMax_ = 0;
     int tolere_ = 0;
+    int longueur_ = 0;   // of the text last accepted
 };
 
 // The check of a box of several lines: the characters just inserted that

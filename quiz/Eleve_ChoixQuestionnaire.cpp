@@ -20,6 +20,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QStyledItemDelegate>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace oka {
@@ -274,6 +275,42 @@ void Eleve_ChoixQuestionnaire::construit()
     setTabOrder(liste_, descriptif_);
     setTabOrder(descriptif_, annuler_);
     setTabOrder(annuler_, choisir_);
+
+    // The list and the description that has the focus show it plainly: a
+    // thick navy frame (the others keep a thin one of the paper's colour).
+    setStyleSheet(QStringLiteral(
+        "QListWidget#Liste_Questionnaires, QPlainTextEdit#Saisie_Descriptif {"
+        " border: 3px solid rgb(230, 214, 176); border-radius: 5px; background: rgb(255, 255, 250); }"
+        "QListWidget#Liste_Questionnaires:focus, QPlainTextEdit#Saisie_Descriptif:focus {"
+        " border: 3px solid rgb(0, 0, 128); }"));
+}
+
+// The description written smaller until it fits its box whole, so that its
+// last line (the number of questionnaires) shows without scrolling.
+void Eleve_ChoixQuestionnaire::ajusteDescriptif()
+{
+    QFont f = descriptif_->font();
+    const int largeur = descriptif_->viewport()->width();
+    const int hauteur = descriptif_->viewport()->height();
+    if (largeur <= 0 || hauteur <= 0)
+        return;
+    QTextDocument d;
+    d.setDocumentMargin(descriptif_->document()->documentMargin());
+    d.setPlainText(descriptif_->toPlainText());
+    for (double t = 11.25; t >= 8; t -= 0.25) {
+        f.setPointSizeF(t);
+        d.setDefaultFont(f);
+        d.setTextWidth(largeur);
+        if (d.size().height() <= hauteur)
+            break;
+    }
+    descriptif_->setFont(f);
+}
+
+void Eleve_ChoixQuestionnaire::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    ajusteDescriptif();
 }
 
 void Eleve_ChoixQuestionnaire::remplitListe(const QString& groupe)
@@ -311,6 +348,7 @@ void Eleve_ChoixQuestionnaire::afficheSelection()
     if (!couverture.isEmpty())
         AfficheIllustration(couverture, illustration_, cadre_, apercu_);
     descriptif_->setPlainText(TexteDescriptif(q));
+    ajusteDescriptif();
     etiq_->setText(TextePremiereLecture(q));
     etiq_->setAccessibleName(etiq_->text());
 }

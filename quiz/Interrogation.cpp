@@ -845,6 +845,13 @@ void Interrogation::reject()
     }
 }
 
+// However the window closes, the voice stops.
+void Interrogation::done(int r)
+{
+    arreteVoix();
+    QDialog::done(r);
+}
+
 void Interrogation::closeEvent(QCloseEvent* e)
 {
     if (suivant_->property("tag").toString() == kFermer) {

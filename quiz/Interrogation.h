@@ -49,6 +49,7 @@ public:
 
 protected:
     void reject() override;
+    void done(int r) override;
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;

@@ -4,20 +4,24 @@
 
 namespace oka {
 
+// A line that ends without a sign of its own gets a comma (a short pause,
+// the line goes on) or, the last one, a full stop.
 QString PhrasesALire(const QString& texte)
 {
-    QStringList phrases;
-    for (QString l : texte.split(QLatin1Char('\n'))) {
-        l = l.trimmed();
-        if (l.isEmpty())
-            continue;
-        const QChar fin = l.back();
-        if (fin != QLatin1Char('.') && fin != QLatin1Char('!') && fin != QLatin1Char('?') && fin != QLatin1Char(':')
-            && fin != QLatin1Char(';') && fin != QChar(0x2026))
-            l += QLatin1Char('.');
-        phrases << l;
+    QStringList lignes;
+    for (const QString& l : texte.split(QLatin1Char('\n'))) {
+        const QString t = l.trimmed();
+        if (!t.isEmpty())
+            lignes << t;
     }
-    return phrases.join(QLatin1Char(' '));
+    for (qsizetype i = 0; i < lignes.size(); ++i) {
+        const QChar fin = lignes[i].back();
+        const bool signe = fin == QLatin1Char('.') || fin == QLatin1Char('!') || fin == QLatin1Char('?')
+            || fin == QLatin1Char(':') || fin == QLatin1Char(';') || fin == QLatin1Char(',') || fin == QChar(0x2026);
+        if (!signe)
+            lignes[i] += i + 1 < lignes.size() ? QLatin1Char(',') : QLatin1Char('.');
+    }
+    return lignes.join(QLatin1Char(' '));
 }
 
 QString ReponsesAttenduesALire(int attendues)

@@ -783,6 +783,12 @@ void Choix_Eleve::fermeSaisie()
     const int slot = saisieOuverte_;
     saisieOuverte_ = -1;
     const QString texte = saisie_->text();
+    // The focus goes back to the plate the name was written on, before the
+    // entry is hidden (it would otherwise go to the next control, or none).
+    if (saisie_->hasFocus()) {
+        arretTabulation(slot);
+        plaques_[slot]->setFocus(Qt::OtherFocusReason);
+    }
     saisie_->clear();
     saisie_->hide();
     indiceNom_->clear();
