@@ -1,5 +1,6 @@
 #include "SaisieValidee.h"
 
+#include "Annonce.h"
 #include "Fichiers.h"
 
 #include <QAccessible>
@@ -41,8 +42,10 @@ void montreIndice(QWidget* champ, const QString& texte, QLabel* indice)
     champ->setAccessibleDescription(texte);
     if (indice) {
         indice->setText(texte);
+        // Shown again each time: a label of the notification role
+        // (EtiquetteAnnonce) is then said by a screen reader.
         if (indice->property("masqueSiVide").toBool())
-            indice->show();
+            RemontreAnnonce(indice);
         QAccessibleEvent alerte(indice, QAccessible::Alert);
         QAccessible::updateAccessibility(&alerte);
     } else

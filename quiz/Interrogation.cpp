@@ -1,5 +1,6 @@
 #include "Interrogation.h"
 
+#include "Annonce.h"
 #include "Apparence.h"
 #include "BoutonImage.h"
 #include "Contexte.h"
@@ -340,6 +341,14 @@ void Interrogation::construit()
     ecouter_->hide();
     connect(ecouter_, &QAbstractButton::clicked, this, &Interrogation::ecoute);
 
+    // What a screen reader is told as it appears (the marks after
+    // "Vérifier", the end text): one pixel in the corner, the window shows
+    // the same otherwise.
+    annonce_ = new EtiquetteAnnonce(this);
+    annonce_->setObjectName(QStringLiteral("Annonce"));
+    annonce_->setGeometry(kLargeur - 1, kHauteur - 1, 1, 1);
+    annonce_->hide();
+
     // Etiq(3): the end-of-chapter text, over the left half.
     QLabel* fin = etiquette(3, kGauche, kHautQuestion, kLargeurGauche, kHautBas - 12 - kHautQuestion, 17, true);
     fin->setAlignment(Qt::AlignCenter);
@@ -453,6 +462,8 @@ void Interrogation::prepareQuestion()
     attendues_ = 0;
     verifiee_ = false;
     retourMontre_ = false;
+    annonce_->efface();
+    annonce_->hide();
     etiq_[3]->hide();
     etiq_[0]->clear();
     suivant_->hide();
@@ -792,6 +803,7 @@ void Interrogation::decritApresVerification()
     }
     t << QStringLiteral("Espace pour la suite.");
     suivant_->setAccessibleDescription(t.join(QLatin1Char(' ')));
+    annonce_->annonce(t.join(QLatin1Char(' ')));
 }
 
 void Interrogation::finDeChapitre()
@@ -818,6 +830,8 @@ void Interrogation::montreFin(const QString& texte)
     suivant_->show();
     etiq_[0]->hide();
     suivant_->setFocus(Qt::OtherFocusReason);
+    // Said at once: the button may have had the focus already.
+    annonce_->annonce(PhrasesALire(texte) + QStringLiteral(" Espace pour revenir à l'accueil."));
 }
 
 // The way out when nothing can be asked: a clear text, and "Fermer". The

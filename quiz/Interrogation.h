@@ -32,6 +32,7 @@ namespace oka {
 
 class BoutonImage;
 class Contexte;
+class EtiquetteAnnonce;
 
 class Interrogation : public QDialog {
     Q_OBJECT
@@ -110,6 +111,7 @@ private:
     QFrame* fonds_[5] = {};
     BoutonImage* suivant_ = nullptr;
     QPushButton* ecouter_ = nullptr;
+    EtiquetteAnnonce* annonce_ = nullptr;
     QFrame* cadre_ = nullptr;
     QLabel* illustration_ = nullptr;
     QLabel* apercu_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "SaisieValidee.h"
 
+#include "Annonce.h"
 #include "Apparence.h"
 #include "BoutonImage.h"
 #include "Contexte.h"
@@ -343,7 +344,7 @@ void Choix_Eleve::construit()
     gauche->addWidget(grille_);
     // What the name entry refused or changed, said in the window itself
     // (under the plates, covering none) and to a screen reader.
-    indiceNom_ = new QLabel(support_);
+    indiceNom_ = new EtiquetteAnnonce(support_);
     indiceNom_->setObjectName(QStringLiteral("Etiq_IndiceNom"));
     QFont fi(QStringLiteral("Arial"));
     fi.setPointSizeF(12);
@@ -1212,9 +1213,7 @@ void Choix_Eleve::espaceSurPlaceLibre(int i)
         return;
     const QString texte = QStringLiteral("Pour écrire votre nom sur cette place libre, appuyez sur Entrée.");
     indiceNom_->setText(texte);
-    indiceNom_->show();
-    QAccessibleEvent alerte(indiceNom_, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alerte);
+    RemontreAnnonce(indiceNom_);
     QTimer::singleShot(8000, indiceNom_, [this, texte] {
         if (indiceNom_->text() == texte && saisieOuverte_ < 0) {
             indiceNom_->clear();

@@ -222,6 +222,11 @@ struct AccesQuiz : ::testing::Test {
         EXPECT_TRUE(suivant()->isVisible());
         EXPECT_EQ(suivant()->accessibleName(), QStringLiteral("Revenir à l'accueil."));
         EXPECT_TRUE(suivant()->accessibleDescription().startsWith(debutFin)) << suivant()->accessibleDescription().toStdString();
+        QAccessibleInterface* annonce = QAccessible::queryAccessibleInterface(c(QStringLiteral("Annonce")));
+        ASSERT_TRUE(annonce);
+        EXPECT_EQ(annonce->role(), QAccessible::Notification);
+        EXPECT_TRUE(annonce->text(QAccessible::Name).startsWith(debutFin));
+        EXPECT_TRUE(annonce->text(QAccessible::Name).endsWith(QStringLiteral("Espace pour revenir à l'accueil.")));
         const QString sortie = ctx().transfert;
         for (QWidget* x : w->findChildren<QWidget*>()) {
             if (x->isVisibleTo(w.get()))
@@ -287,6 +292,12 @@ TEST_F(AccesQuiz, LeFocusPorteChaqueQuestionPuisLeRetour)
             EXPECT_EQ(tag(), QStringLiteral("Suite"));
             const QString dit = suivant()->accessibleDescription();
             EXPECT_TRUE(dit.startsWith(QStringLiteral("Question manquée."))) << dit.toStdString();
+            // Said as it appears: a notification with the same text.
+            QAccessibleInterface* annonce = QAccessible::queryAccessibleInterface(c(QStringLiteral("Annonce")));
+            ASSERT_TRUE(annonce);
+            EXPECT_EQ(annonce->role(), QAccessible::Notification);
+            EXPECT_FALSE(annonce->state().invisible);
+            EXPECT_EQ(annonce->text(QAccessible::Name), dit);
             if (k.marques) {
                 EXPECT_EQ(dit, QStringLiteral("Question manquée. Le renard : mauvaise réponse. Non, le renard dort, "
                                               "dans son terrier. Le loup : réponse oubliée. Oui, le loup part seul. "
@@ -300,8 +311,11 @@ TEST_F(AccesQuiz, LeFocusPorteChaqueQuestionPuisLeRetour)
             touche(Qt::Key_Space);
         }
 
-        // Question 2: the focus on the new question, never on an answer.
+        // Question 2: the focus on the new question, never on an answer;
+        // nothing of the question before is left to be said.
         attendFocusSurQuestion(QStringLiteral("Que voit-il dans le ciel ?"), 2);
+        EXPECT_FALSE(c(QStringLiteral("Annonce"))->isVisible());
+        EXPECT_TRUE(c(QStringLiteral("Annonce"))->accessibleName().isEmpty());
         EXPECT_TRUE(question()->accessibleDescription().endsWith(QStringLiteral("2 réponses attendues.")));
         for (int i = 0; i < 3; ++i)
             EXPECT_FALSE(coche(i)->isChecked()) << i;

@@ -473,6 +473,11 @@ TEST_F(Acces, LesNomsQuUnEnfantPeutEcrire)
         EXPECT_TRUE(indice->isVisible());
         EXPECT_EQ(indice->text(), QString::fromUtf8(k.dit));
         EXPECT_EQ(s->accessibleDescription(), QString::fromUtf8(k.dit));
+        // Said by a screen reader as it appears: a notification.
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(indice);
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->role(), QAccessible::Notification);
+        EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(k.dit));
         // Inside the window, under the plates, over none of them.
         EXPECT_EQ(indice->window(), w.get());
         const QRect r(indice->mapTo(w.get(), QPoint(0, 0)), indice->size());
