@@ -175,7 +175,7 @@ void PlaqueNom::setCouleurs(const QColor& fond, const QColor& texte)
 QSize PlaqueNom::sizeHint() const
 {
     const QFontMetrics m(font());
-    return QSize(m.horizontalAdvance(QLatin1Char('M')) * 12, m.height() + 10);
+    return QSize(m.horizontalAdvance(QLatin1Char('M')) * 12, m.height() + marge_);
 }
 
 void PlaqueNom::paintEvent(QPaintEvent*)
@@ -328,10 +328,14 @@ void Choix_Eleve::construit()
     auto* g = new QGridLayout(grille_);
     g->setContentsMargins(0, 0, 0, 0);
     g->setHorizontalSpacing(10);
-    g->setVerticalSpacing(4);
+    // On a small screen the plates are a little less tall, so that the line
+    // of the name entry's hints fits under them.
+    g->setVerticalSpacing(compact ? 2 : 4);
     for (int i = 0; i <= DERNIER_EMPLACEMENT; ++i) {
         auto* p = new PlaqueNom(i, grille_);
         plaques_[i] = p;
+        if (compact)
+            p->setMargeVerticale(6);
         g->addWidget(p, i % 12, i / 12);
         connect(p, &QAbstractButton::clicked, this, [this, i] { clicPlaque(i); });
         connect(p, &PlaqueNom::clicDroit, this, &Choix_Eleve::clicDroitPlaque);

@@ -38,6 +38,8 @@ public:
     QColor fond() const { return fond_; }
     QColor couleurTexte() const { return texte_; }
     QSize sizeHint() const override;
+    // Room above and below the name (smaller on a small screen).
+    void setMargeVerticale(int m) { marge_ = m; updateGeometry(); }
 
 signals:
     void clicDroit(int index);
@@ -55,6 +57,7 @@ protected:
 
 private:
     int index_;
+    int marge_ = 10;
     QColor fond_;
     QColor texte_;
 };

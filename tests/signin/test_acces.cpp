@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -557,5 +558,44 @@ TEST_F(Acces, LeReglageDuGroupeDonneEcouterAuQuiz)
         EXPECT_EQ(dits, lecture ? QStringList{QStringLiteral("Question 1 sur 2. Qui part dans la forêt ? Réponse 1 : "
                                                              "Le renard. Réponse 2 : Le loup. Réponse 3 : L'ours.")}
                                 : QStringList());
+    }
+}
+
+// A long reading (five lines: a chapter title on three) in the sign-in
+// window of a small screen: written smaller in its room, the chapter's
+// picture never under the buttons.
+TEST_F(Acces, UneLongueLectureNePousseRienSousLesBoutons)
+{
+    const QString dossier = d().racine() + QStringLiteral("source_long/");
+    QDir().mkpath(dossier);
+    QImage image(600, 400, QImage::Format_RGB32);
+    image.fill(QColor(40, 120, 60));
+    ASSERT_TRUE(image.save(dossier + QStringLiteral("Debut.png")));
+    d().ecrit(dossier + QStringLiteral("questions.txt"),
+              QStringLiteral("[____otitre]Un long livre\r\n[00__titre]Le très long voyage du petit loup gris à travers "
+                             "la grande forêt du nord, jusqu'à la montagne\r\n[00__page]pages 1 à 10\r\n"
+                             "[00__imagedebut]Debut.png\r\n[0000q]Qui ?\r\n[0000r1]j|Lui\r\n"));
+    demarre(QStringLiteral("[NOM]CE1\r\n[MOT_PASSE_ELEVE]0\r\n[NBP]000\r\n[ABANDON]0\r\n"),
+            QStringLiteral("[_NOM]Léa\r\n[_AFA]100oka6_LG01.zip\r\n[_MOP]\r\n"));
+    CompresseDossier(dossier, ctx().dossierExercices + QStringLiteral("oka6_LG01.zip"));
+    {
+        w->plaque(0)->setFocus();
+        selectionneAuClavier(0);
+        auto* lecture = c<QLabel>("Etiq_Commentaire");
+        auto* image = c<QLabel>("Illustration");
+        ASSERT_TRUE(image->isVisible());
+        const QFontMetrics m(lecture->font());
+        EXPECT_LE(m.boundingRect(QRect(0, 0, lecture->width(), 10000), Qt::TextWordWrap, lecture->text()).height(),
+                  lecture->height());
+        auto rect = [this](QWidget* x) { return QRect(x->mapTo(w.get(), QPoint(0, 0)), x->size()); };
+        EXPECT_LE(rect(lecture).bottom(), rect(image).top());
+        for (const char* b : {"Btn_Travailler", "Btn_changer", "Btn_Paramétrer", "Btn_Quitter"}) {
+            if (c(b)->isVisible()) {
+                EXPECT_FALSE(rect(image).intersects(rect(c(b)))) << b;
+                EXPECT_FALSE(rect(lecture).intersects(rect(c(b)))) << b;
+            }
+        }
+        EXPECT_LT(lecture->font().pointSizeF(), 13.0);   // written smaller to fit
+        oka::test::capture(w.get(), QStringLiteral("acces_longue_lecture"));
     }
 }
