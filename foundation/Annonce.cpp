@@ -60,6 +60,21 @@ void EtiquetteAnnonce::annonce(const QString& texte, bool affiche)
     RemontreAnnonce(this);
 }
 
+QSize EtiquetteAnnonce::sizeHint() const
+{
+    return text().isEmpty() ? QSize(0, 0) : QLabel::sizeHint();
+}
+
+QSize EtiquetteAnnonce::minimumSizeHint() const
+{
+    return text().isEmpty() ? QSize(0, 0) : QLabel::minimumSizeHint();
+}
+
+int EtiquetteAnnonce::heightForWidth(int w) const
+{
+    return text().isEmpty() ? 0 : QLabel::heightForWidth(w);
+}
+
 void EtiquetteAnnonce::efface()
 {
     setAccessibleName(QString());

@@ -20,6 +20,12 @@ public:
     void annonce(const QString& texte, bool affiche = false);
     // Nothing to say any more (and nothing left for a client to read).
     void efface();
+
+    // Empty, it asks for no room of its own (a fixed height keeps its place),
+    // so that its font is not loaded to measure nothing.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int w) const override;
 };
 
 // Shows `etiquette` again so that a notification label is said once more
