@@ -13,6 +13,7 @@
 #include "Questionnaire.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace oka {
@@ -286,22 +288,31 @@ void Eleve_ChoixQuestionnaire::construit()
 }
 
 // The description written smaller until it fits its box whole, so that its
-// last line (the number of questionnaires) shows without scrolling.
+// last line (the number of questionnaires) shows without scrolling. Its
+// lines are counted as the box lays them out: each paragraph broken at the
+// box's width, one line spacing each.
 void Eleve_ChoixQuestionnaire::ajusteDescriptif()
 {
-    QFont f = descriptif_->font();
-    const int largeur = descriptif_->viewport()->width();
+    const qreal marge = descriptif_->document()->documentMargin();
+    const qreal largeur = descriptif_->viewport()->width() - 2 * marge;
     const int hauteur = descriptif_->viewport()->height();
     if (largeur <= 0 || hauteur <= 0)
         return;
-    QTextDocument d;
-    d.setDocumentMargin(descriptif_->document()->documentMargin());
-    d.setPlainText(descriptif_->toPlainText());
+    const QStringList paragraphes = descriptif_->toPlainText().split(QLatin1Char('\n'));
+    QFont f = descriptif_->font();
     for (double t = 11.25; t >= 8; t -= 0.25) {
         f.setPointSizeF(t);
-        d.setDefaultFont(f);
-        d.setTextWidth(largeur);
-        if (d.size().height() <= hauteur)
+        int lignes = 0;
+        for (const QString& p : paragraphes) {
+            QTextLayout l(p, f);
+            l.beginLayout();
+            for (QTextLine ligne = l.createLine(); ligne.isValid(); ligne = l.createLine()) {
+                ligne.setLineWidth(largeur);
+                ++lignes;
+            }
+            l.endLayout();
+        }
+        if (lignes * QFontMetricsF(f).lineSpacing() + 2 * marge <= hauteur)
             break;
     }
     descriptif_->setFont(f);
