@@ -52,18 +52,23 @@ set -u
 tmp=$1 taille=$2
 export HOME=$tmp/maison XDG_RUNTIME_DIR=$tmp/run
 Xvfb -displayfd 3 -screen 0 "${taille}x24" -nolisten tcp 3>"$tmp/affichage" 2>/dev/null &
+pids=$!
 for _ in $(seq 50); do [ -s "$tmp/affichage" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$tmp/affichage")
 openbox --sm-disable >/dev/null 2>&1 &
+pids="$pids $!"
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+pids="$pids $!"
 speech-dispatcher -s -l 1 -c unix_socket -S "$tmp/spd/prise" -C "$tmp/spd/conf" -L "$tmp/spd/log" -t 0 &
+pids="$pids $!"
 for _ in $(seq 50); do [ -S "$tmp/spd/prise" ] && break; sleep 0.1; done
 export SPEECHD_ADDRESS=unix_socket:$tmp/spd/prise
 gsettings set org.gnome.desktop.interface toolkit-accessibility true 2>/dev/null
 sleep 1
 orca --replace --debug-file="$tmp/orca.log" >/dev/null 2>&1 &
+pids="$pids $!"
 sleep 4
-cd "$tmp/app" && QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 ./OKA2012 >"$tmp/programme.log" 2>&1 &
+(cd "$tmp/app" && QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 exec ./OKA2012 >"$tmp/programme.log" 2>&1) &
 prog=$!
 sleep 5   # the about box has gone
 n=0
@@ -97,6 +102,9 @@ touche space                 # "Revenir à l'accueil."
 photo retour
 kill $prog 2>/dev/null
 sleep 1
+# Everything this trial started (the speech service stops its voice).
+kill $pids 2>/dev/null
+wait 2>/dev/null
 EOF
 dbus-run-session -- bash "$tmp/essai.sh" "$tmp" "$taille" 2>/dev/null
 echo "--- ce que le lecteur d'écran a dit"
