@@ -1,7 +1,11 @@
 #include "SaisieValidee.h"
 
+#include "Annonce.h"
 #include "Fichiers.h"
 
+#include <QAccessible>
+#include <algorithm>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -29,14 +33,22 @@ int refuses(const QString& t, GenreSaisie genre, bool multiLigne)
     return n;
 }
 
-// The hint beside the box, and its end.
-void montreIndice(QWidget* champ, GenreSaisie genre, QLabel* indice)
+// The hint beside the box, and its end. While it shows it is also the box's
+// accessible description, which a screen reader says as it changes (the box
+// has the focus), and the label tells accessibility clients that it changed.
+void montreIndice(QWidget* champ, const QString& texte, QLabel* indice)
 {
-    const QString texte = IndiceSaisie(genre);
     champ->setProperty(kPropriete, texte);
-    if (indice)
+    champ->setAccessibleDescription(texte);
+    if (indice) {
         indice->setText(texte);
-    else
+        // Shown again each time: a label of the notification role
+        // (EtiquetteAnnonce) is then said by a screen reader.
+        if (indice->property("masqueSiVide").toBool())
+            RemontreAnnonce(indice);
+        QAccessibleEvent alerte(indice, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alerte);
+    } else
         QToolTip::showText(champ->mapToGlobal(QPoint(0, champ->height())), texte, champ, QRect(), kDureeIndice);
     auto* minuteur = champ->findChild<QTimer*>(QStringLiteral("minuteurIndice"), Qt::FindDirectChildrenOnly);
     if (!minuteur) {
@@ -44,13 +56,56 @@ void montreIndice(QWidget* champ, GenreSaisie genre, QLabel* indice)
         minuteur->setObjectName(QStringLiteral("minuteurIndice"));
         minuteur->setSingleShot(true);
         QPointer<QLabel> l(indice);
-        QObject::connect(minuteur, &QTimer::timeout, champ, [champ, l, texte] {
+        QObject::connect(minuteur, &QTimer::timeout, champ, [champ, l] {
+            const QString montre = champ->property(kPropriete).toString();
             champ->setProperty(kPropriete, QVariant());
-            if (l && l->text() == texte)
+            if (champ->accessibleDescription() == montre)
+                champ->setAccessibleDescription(QString());
+            if (l && l->text() == montre) {
                 l->clear();
+                if (l->property("masqueSiVide").toBool())
+                    l->hide();
+            }
         });
     }
     minuteur->start(kDureeIndice);
+}
+
+void montreIndice(QWidget* champ, GenreSaisie genre, QLabel* indice)
+{
+    montreIndice(champ, IndiceSaisie(genre), indice);
+}
+
+bool dans1252(char32_t c)
+{
+    if (c == U'?')
+        return true;
+    const QString t = QString::fromUcs4(&c, 1);
+    return depuis1252(vers1252(t)) == t;
+}
+
+// The first character of `avant` that AvecLettresProches() replaced, and
+// what it became.
+bool premierRemplacement(const QString& avant, QString& lettre, QString& proche)
+{
+    for (qsizetype i = 0; i < avant.size(); ++i) {
+        char32_t c = avant[i].unicode();
+        qsizetype n = 1;
+        if (avant[i].isHighSurrogate() && i + 1 < avant.size() && avant[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(avant[i], avant[i + 1]);
+            n = 2;
+        }
+        if (!dans1252(c)) {
+            const QString p = LettreProche(c);
+            if (!p.isEmpty()) {
+                lettre = avant.mid(i, n);
+                proche = p;
+                return true;
+            }
+        }
+        i += n - 1;
+    }
+    return false;
 }
 
 // The check of a line box. A text may hold no more refused characters than
@@ -58,34 +113,74 @@ void montreIndice(QWidget* champ, GenreSaisie genre, QLabel* indice)
 // for a value loaded through ChargeSaisie() (so that it can still be edited).
 class Garde : public QValidator {
 public:
-    Garde(QLineEdit* champ, GenreSaisie genre, QLabel* indice)
-        : QValidator(champ), champ_(champ), genre_(genre), indice_(indice)
+    Garde(QLineEdit* champ, GenreSaisie genre, QLabel* indice, int longueurMax = 0)
+        : QValidator(champ), champ_(champ), genre_(genre), indice_(indice), longueurMax_(longueurMax)
     {
-        QObject::connect(champ, &QLineEdit::textChanged, this,
-                         [this] { tolere_ = refuses(champ_->text(), genre_, false); });
-    }
-    State validate(QString& entree, int&) const override
-    {
-        if (refuses(entree, genre_, false) <= tolere_)
-            return Acceptable;
-        // Said after the refused key, off the line box's own call; a text
-        // set by the program is never refused here (see ChargeSaisie).
-        QPointer<QLineEdit> c(champ_);
-        QPointer<QLabel> l(indice_);
-        const GenreSaisie g = genre_;
-        QTimer::singleShot(0, champ_, [c, l, g, entree] {
-            if (c && c->text() != entree)
-                montreIndice(c, g, l);
+        QObject::connect(champ, &QLineEdit::textChanged, this, [this] {
+            tolere_ = refuses(champ_->text(), genre_, false);
+            longueur_ = int(champ_->text().size());
         });
-        return Invalid;
     }
-    void tolere(const QString& t) { tolere_ = refuses(t, genre_, false); }
+    State validate(QString& entree, int& position) const override
+    {
+        // A name: each letter that cannot be stored becomes its nearest
+        // letter, and the child is told which.
+        QString dit;
+        if (genre_ == GenreSaisie::Nom) {
+            const QString apres = AvecLettresProches(entree);
+            if (apres != entree) {
+                QString lettre, proche;
+                if (premierRemplacement(entree, lettre, proche))
+                    dit = IndiceLettreRemplacee(lettre, proche);
+                position = std::clamp<int>(position + int(apres.size() - entree.size()), 0, int(apres.size()));
+                entree = apres;
+            }
+        }
+        if (refuses(entree, genre_, false) > tolere_) {
+            refuse(entree, IndiceSaisie(genre_));
+            return Invalid;
+        }
+        // Too long: refused whole (never cut), with the limit. A longer
+        // value read from a file may still be shortened.
+        if (longueurMax_ > 0 && entree.size() > longueurMax_ && entree.size() > longueur_) {
+            refuse(entree, IndiceNomTropLong(longueurMax_));
+            return Invalid;
+        }
+        if (!dit.isEmpty()) {
+            QPointer<QLineEdit> c(champ_);
+            QPointer<QLabel> l(indice_);
+            QTimer::singleShot(0, champ_, [c, l, dit] {
+                if (c)
+                    montreIndice(c, dit, l);
+            });
+        }
+        return Acceptable;
+    }
+    void tolere(const QString& t)
+    {
+        tolere_ = refuses(t, genre_, false);
+        longueur_ = int(t.size());
+    }
 
 private:
+    // Said after the refused key, off the line box's own call; a text set
+    // by the program is never refused here (see ChargeSaisie).
+    void refuse(const QString& entree, const QString& texte) const
+    {
+        QPointer<QLineEdit> c(champ_);
+        QPointer<QLabel> l(indice_);
+        QTimer::singleShot(0, champ_, [c, l, texte, entree] {
+            if (c && c->text() != entree)
+                montreIndice(c, texte, l);
+        });
+    }
+
     QLineEdit* champ_;
     GenreSaisie genre_;
     QPointer<QLabel> indice_;
+    int longueurMax_ = 0;
     int tolere_ = 0;
+    int longueur_ = 0;   // of the text last accepted
 };
 
 // The check of a box of several lines: the characters just inserted that
@@ -152,7 +247,9 @@ bool CaractereAdmis(QChar c, GenreSaisie genre, bool multiLigne)
         return false;
     if (genre != GenreSaisie::MotPasse && (c == QLatin1Char('[') || c == QLatin1Char(']')))
         return false;
-    if (genre == GenreSaisie::ValeurSurUneLigne && c == QLatin1Char('|'))
+    if ((genre == GenreSaisie::ValeurSurUneLigne || genre == GenreSaisie::Nom) && c == QLatin1Char('|'))
+        return false;
+    if (genre == GenreSaisie::Nom && c == QLatin1Char('#'))
         return false;
     if (c == QLatin1Char('?'))
         return true;
@@ -185,13 +282,88 @@ QString IndiceSaisie(GenreSaisie genre)
     case GenreSaisie::MotPasse:
         return QStringLiteral("Ce signe ne peut pas être enregistré : les émojis et certaines lettres étrangères "
                               "(comme ł) ne sont pas acceptés.");
+    case GenreSaisie::Nom:
+        return QStringLiteral("Ce signe ne peut pas être écrit dans un nom.");
     }
     return QString();
+}
+
+QString LettreProche(char32_t c)
+{
+    // Letters that no decomposition brings to a Latin letter.
+    static const QHash<char32_t, QString> table = {
+        {0x0110, QStringLiteral("D")}, {0x0111, QStringLiteral("d")}, {0x0126, QStringLiteral("H")},
+        {0x0127, QStringLiteral("h")}, {0x0131, QStringLiteral("i")}, {0x0138, QStringLiteral("k")},
+        {0x013F, QStringLiteral("L")}, {0x0140, QStringLiteral("l")}, {0x0141, QStringLiteral("L")},
+        {0x0142, QStringLiteral("l")}, {0x014A, QStringLiteral("N")}, {0x014B, QStringLiteral("n")},
+        {0x0166, QStringLiteral("T")}, {0x0167, QStringLiteral("t")}, {0x0180, QStringLiteral("b")},
+        {0x0197, QStringLiteral("I")}, {0x01B5, QStringLiteral("Z")}, {0x01B6, QStringLiteral("z")},
+        {0x0268, QStringLiteral("i")}, {0x1E9E, QStringLiteral("SS")},
+    };
+    if (dans1252(c))
+        return QString::fromUcs4(&c, 1);
+    const auto it = table.constFind(c);
+    if (it != table.constEnd())
+        return it.value();
+    if (!QChar::isLetterOrNumber(c))
+        return QString();
+    // The compatibility decomposition, its accents taken off from the last
+    // until what is left can be stored ("ǘ": u, diaeresis, acute -> "ü").
+    QString d = QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_KD);
+    while (!d.isEmpty()) {
+        const QString n = d.normalized(QString::NormalizationForm_C);
+        bool tout = true;
+        for (QChar x : n)
+            tout = tout && !x.isSurrogate() && dans1252(x.unicode());
+        if (tout && n != QString::fromUcs4(&c, 1))
+            return n;
+        const QChar dernier = d.back();
+        if (dernier.category() != QChar::Mark_NonSpacing && dernier.category() != QChar::Mark_SpacingCombining
+            && dernier.category() != QChar::Mark_Enclosing)
+            return QString();
+        d.chop(1);
+    }
+    return QString();
+}
+
+QString AvecLettresProches(const QString& t)
+{
+    QString r;
+    r.reserve(t.size());
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        char32_t c = t[i].unicode();
+        qsizetype n = 1;
+        if (t[i].isHighSurrogate() && i + 1 < t.size() && t[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(t[i], t[i + 1]);
+            n = 2;
+        }
+        const QString p = (t[i].isSurrogate() && n == 1) || dans1252(c) ? QString() : LettreProche(c);
+        r += p.isEmpty() ? t.mid(i, n) : p;
+        i += n - 1;
+    }
+    return r;
+}
+
+QString IndiceLettreRemplacee(const QString& avant, const QString& apres)
+{
+    return QStringLiteral("La lettre « %1 » s'écrit « %2 » ici.").arg(avant, apres);
+}
+
+QString IndiceNomTropLong(int longueurMax)
+{
+    return QStringLiteral("Ce nom est trop long : %1 lettres au plus.").arg(longueurMax);
 }
 
 void ValideSaisie(QLineEdit* champ, GenreSaisie genre, QLabel* indice)
 {
     auto* g = new Garde(champ, genre, indice);
+    g->tolere(champ->text());
+    champ->setValidator(g);
+}
+
+void ValideNom(QLineEdit* champ, QLabel* indice, int longueurMax)
+{
+    auto* g = new Garde(champ, GenreSaisie::Nom, indice, longueurMax);
     g->tolere(champ->text());
     champ->setValidator(g);
 }

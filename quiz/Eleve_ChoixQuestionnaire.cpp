@@ -13,6 +13,7 @@
 #include "Questionnaire.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +21,8 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QStyledItemDelegate>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace oka {
@@ -274,6 +277,51 @@ void Eleve_ChoixQuestionnaire::construit()
     setTabOrder(liste_, descriptif_);
     setTabOrder(descriptif_, annuler_);
     setTabOrder(annuler_, choisir_);
+
+    // The list and the description that has the focus show it plainly: a
+    // thick navy frame (the others keep a thin one of the paper's colour).
+    setStyleSheet(QStringLiteral(
+        "QListWidget#Liste_Questionnaires, QPlainTextEdit#Saisie_Descriptif {"
+        " border: 3px solid rgb(230, 214, 176); border-radius: 5px; background: rgb(255, 255, 250); }"
+        "QListWidget#Liste_Questionnaires:focus, QPlainTextEdit#Saisie_Descriptif:focus {"
+        " border: 3px solid rgb(0, 0, 128); }"));
+}
+
+// The description written smaller until it fits its box whole, so that its
+// last line (the number of questionnaires) shows without scrolling. Its
+// lines are counted as the box lays them out: each paragraph broken at the
+// box's width, one line spacing each.
+void Eleve_ChoixQuestionnaire::ajusteDescriptif()
+{
+    const qreal marge = descriptif_->document()->documentMargin();
+    const qreal largeur = descriptif_->viewport()->width() - 2 * marge;
+    const int hauteur = descriptif_->viewport()->height();
+    if (largeur <= 0 || hauteur <= 0)
+        return;
+    const QStringList paragraphes = descriptif_->toPlainText().split(QLatin1Char('\n'));
+    QFont f = descriptif_->font();
+    for (double t = 11.25; t >= 8; t -= 0.25) {
+        f.setPointSizeF(t);
+        int lignes = 0;
+        for (const QString& p : paragraphes) {
+            QTextLayout l(p, f);
+            l.beginLayout();
+            for (QTextLine ligne = l.createLine(); ligne.isValid(); ligne = l.createLine()) {
+                ligne.setLineWidth(largeur);
+                ++lignes;
+            }
+            l.endLayout();
+        }
+        if (lignes * QFontMetricsF(f).lineSpacing() + 2 * marge <= hauteur)
+            break;
+    }
+    descriptif_->setFont(f);
+}
+
+void Eleve_ChoixQuestionnaire::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    ajusteDescriptif();
 }
 
 void Eleve_ChoixQuestionnaire::remplitListe(const QString& groupe)
@@ -311,6 +359,7 @@ void Eleve_ChoixQuestionnaire::afficheSelection()
     if (!couverture.isEmpty())
         AfficheIllustration(couverture, illustration_, cadre_, apercu_);
     descriptif_->setPlainText(TexteDescriptif(q));
+    ajusteDescriptif();
     etiq_->setText(TextePremiereLecture(q));
     etiq_->setAccessibleName(etiq_->text());
 }

@@ -59,8 +59,12 @@ public:
     QString document() const { return document_; }
     QString descriptionDocument() const { return descriptionDocument_; }
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void construit();
+    void ajusteDescriptif();
     void remplitListe(const QString& groupe);
     void afficheSelection();
     void choisit();

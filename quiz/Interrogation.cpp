@@ -1,5 +1,7 @@
 #include "Interrogation.h"
+#include "Interrogation_Interne.h"
 
+#include "Annonce.h"
 #include "Apparence.h"
 #include "BoutonImage.h"
 #include "Contexte.h"
@@ -7,13 +9,21 @@
 #include "Fichiers.h"
 #include "NombresVB.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTimer>
 
 namespace oka {
+
+using namespace quiz;
 
 namespace {
 
@@ -34,6 +44,7 @@ constexpr int kPremiereLigne = 152;
 constexpr int kPasLigne = 68;
 constexpr int kHautBas = 500;         // the bottom row: circles and Btn_Suivant
 constexpr int kCercle = 48;           // 720 twips
+constexpr int kLargeurEcouter = 190;  // "Écouter", bottom right
 
 const QColor kNoir(0, 0, 0);
 const QColor kVert(0, 128, 0);          // colour 2 of the 16-colour palette
@@ -43,17 +54,6 @@ const QColor kRouge(255, 0, 0);         // colour 12
 const QColor kBleuNuit(0, 0, 128);
 const QColor kBandeau(58, 124, 200);    // light-blue band of the book title
 
-const QString kVerifier = QStringLiteral("Vérifier");
-
-// The states an answer button tells a screen reader, after the answer's text.
-const QString kNonSelectionnee = QStringLiteral("non sélectionnée");
-const QString kSelectionnee = QStringLiteral("sélectionnée");
-const QString kPossible = QStringLiteral("réponse possible");
-const QString kBonne = QStringLiteral("bonne réponse");
-const QString kMauvaise = QStringLiteral("mauvaise réponse");
-const QString kOubliee = QStringLiteral("réponse oubliée");
-const QString kSuite = QStringLiteral("Suite");
-const QString kFermer = QStringLiteral("Fermer");
 
 QFont police(double taille, bool gras)
 {
@@ -61,6 +61,67 @@ QFont police(double taille, bool gras)
     f.setPointSizeF(taille);
     f.setBold(gras);
     return f;
+}
+
+// The question: a text the focus goes to at each new question, so that a
+// screen reader reads it and a pupil tapping Space selects nothing. The
+// focus shows as a frame around it.
+class TexteFocalisable : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        QLabel::paintEvent(e);
+        if (!hasFocus())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+    }
+};
+
+// An answer button: checked exactly while the answer is selected, which a
+// screen reader says as the button's state. The window sets the state; a
+// press alone does not toggle it.
+class CocheReponse : public BoutonImage {
+public:
+    explicit CocheReponse(QWidget* parent)
+        : BoutonImage(parent)
+    {
+        setCheckable(true);
+    }
+
+protected:
+    void nextCheckState() override {}
+};
+
+// "Écouter": a large button with a loudspeaker drawn before its caption.
+QIcon iconeHautParleur()
+{
+    QPixmap p(40, 40);
+    p.fill(Qt::transparent);
+    QPainter d(&p);
+    d.setRenderHint(QPainter::Antialiasing);
+    d.setPen(Qt::NoPen);
+    d.setBrush(QColor(0, 0, 128));
+    QPainterPath h;
+    h.moveTo(4, 15);
+    h.lineTo(12, 15);
+    h.lineTo(22, 6);
+    h.lineTo(22, 34);
+    h.lineTo(12, 25);
+    h.lineTo(4, 25);
+    h.closeSubpath();
+    d.drawPath(h);
+    d.setPen(QPen(QColor(0, 0, 128), 3, Qt::SolidLine, Qt::RoundCap));
+    d.setBrush(Qt::NoBrush);
+    d.drawArc(QRectF(16, 12, 14, 16), -50 * 16, 100 * 16);
+    d.drawArc(QRectF(14, 6, 22, 28), -50 * 16, 100 * 16);
+    return QIcon(p);
 }
 
 int ligneReponse(int i)
@@ -101,6 +162,7 @@ Interrogation::Interrogation(Contexte& ctx, QWidget* parent)
     chapitre_ = ChapitreDuCode(code);
     archive_ = ArchiveDuCode(code);
     seuil_ = static_cast<int>(ValEntier(LitCle(QStringLiteral("[LIMITE]"), entree_)));
+    lectureVoix_ = ValEntier(LitCle(QStringLiteral("[LECTURE_VOIX]"), entree_)) == 1;
 
     // A code that is not a progress code (hand-edited, or from a damaged
     // file) can never be asked: it is emptied so that the pupil chooses a
@@ -200,7 +262,7 @@ void Interrogation::construit()
 
     // Saisie_Question(0): the question; odd: answers 1-5; even: their comments.
     for (int k = 0; k <= 10; ++k) {
-        auto* l = new QLabel(this);
+        auto* l = k == 0 ? new TexteFocalisable(this) : new QLabel(this);
         l->setObjectName(nomTableau("Saisie_Question", k));
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -208,6 +270,8 @@ void Interrogation::construit()
         if (k == 0) {
             l->setGeometry(kGauche, kHautQuestion, kLargeurGauche, kHauteurQuestion);
             l->setFont(police(15, true));
+            l->setFocusPolicy(Qt::StrongFocus);
+            l->setMargin(3);
         } else if (k % 2 == 1) {
             l->setGeometry(kGauche, ligneReponse((k - 1) / 2), kLargeurGauche, kBouton);
             l->setFont(police(14, false));
@@ -235,7 +299,7 @@ void Interrogation::construit()
 
     // Coche_Juste(0)-(4): the answer buttons, on the answer rows.
     for (int i = 0; i < 5; ++i) {
-        auto* b = new BoutonImage(this);
+        auto* b = new CocheReponse(this);
         b->setObjectName(nomTableau("Coche_Juste", i));
         b->resize(kBouton + 2, kBouton);
         coches_[i] = b;
@@ -250,9 +314,32 @@ void Interrogation::construit()
     suivant_->setGeometry(kMilieu, kHautBas, kBouton + 2, kBouton);
     suivant_->hide();
     connect(suivant_, &QAbstractButton::clicked, this, &Interrogation::clicSuivant);
-    QLabel* attendues = etiquette(0, kMilieu, kHautBas, kLargeur - kMilieu - 12, kBouton, 14, true);
+    QLabel* attendues = etiquette(0, kMilieu, kHautBas, kLargeurEcouter - 12, kBouton, 14, true);
     attendues->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     couleur(attendues, kBleuNuit);
+
+    // "Écouter": reads the question and its answers aloud (F2 too), shown
+    // only when the group asks for it and a voice speaks.
+    ecouter_ = new QPushButton(iconeHautParleur(), QStringLiteral("Écouter"), this);
+    ecouter_->setObjectName(QStringLiteral("Btn_Écouter"));
+    ecouter_->setGeometry(kLargeur - 12 - kLargeurEcouter, kHautBas, kLargeurEcouter, kBouton);
+    ecouter_->setIconSize(QSize(40, 40));
+    ecouter_->setFont(police(15, true));
+    ecouter_->setAutoDefault(false);
+    ecouter_->setCursor(Qt::PointingHandCursor);
+    ecouter_->setToolTip(QStringLiteral("Écouter la question et les réponses (touche F2)"));
+    ecouter_->setAccessibleName(QStringLiteral("Écouter"));
+    ecouter_->setAccessibleDescription(QStringLiteral("Lit à voix haute la question et les réponses. Touche F2."));
+    ecouter_->hide();
+    connect(ecouter_, &QAbstractButton::clicked, this, &Interrogation::ecoute);
+
+    // What a screen reader is told as it appears (the marks after
+    // "Vérifier", the end text): one pixel in the corner, the window shows
+    // the same otherwise.
+    annonce_ = new EtiquetteAnnonce(this);
+    annonce_->setObjectName(QStringLiteral("Annonce"));
+    annonce_->setGeometry(kLargeur - 1, kHauteur - 1, 1, 1);
+    annonce_->hide();
 
     // Etiq(3): the end-of-chapter text, over the left half.
     QLabel* fin = etiquette(3, kGauche, kHautQuestion, kLargeurGauche, kHautBas - 12 - kHautQuestion, 17, true);
@@ -272,6 +359,14 @@ void Interrogation::construit()
         f->lower();
     illustration_->lower();
     cadre_->lower();
+
+    // Tab follows the reading order: the question, "Écouter", the answers,
+    // then Btn_Suivant. A control that is hidden takes no key.
+    QWidget* ordre[] = {saisie_[0], ecouter_, coches_[0], coches_[1], coches_[2], coches_[3], coches_[4], suivant_};
+    for (size_t i = 1; i < std::size(ordre); ++i)
+        setTabOrder(ordre[i - 1], ordre[i]);
+    for (QWidget* x : ordre)
+        x->installEventFilter(this);
 }
 
 QPixmap Interrogation::image(const QString& nom)
@@ -350,8 +445,17 @@ void Interrogation::placeCercles()
 
 void Interrogation::prepareQuestion()
 {
+    // The focus leaves what is about to be hidden now, before anything is
+    // hidden: a hidden control that kept it would take the next key (Space
+    // would select an answer of the question before), and one that handed
+    // it on would hand it to the next control still shown.
+    if (QWidget* f = focusWidget(); f && f != this)
+        f->clearFocus();
     attendues_ = 0;
     verifiee_ = false;
+    retourMontre_ = false;
+    annonce_->efface();
+    annonce_->hide();
     etiq_[3]->hide();
     etiq_[0]->clear();
     suivant_->hide();
@@ -364,6 +468,10 @@ void Interrogation::prepareQuestion()
     for (int i = 0; i < 5; ++i) {
         drapeaux_[static_cast<size_t>(i)] = QChar();
         etats_[static_cast<size_t>(i)] = Etat::Libre;
+        marques_[static_cast<size_t>(i)] = Marque::Aucune;
+        commentaires_[static_cast<size_t>(i)].clear();
+        coches_[i]->setChecked(false);
+        coches_[i]->setAccessibleDescription(QString());
         coches_[i]->hide();
         fonds_[i]->hide();
         coches_[i]->setImage(image(QStringLiteral("btn_gauche.gif")));
@@ -379,6 +487,8 @@ void Interrogation::prepareQuestion()
 void Interrogation::modeSuivant(const QString& tag)
 {
     suivant_->setProperty("tag", tag);
+    if (tag != kFermer)
+        suivant_->setAccessibleDescription(QString());
     if (tag == kSuite) {
         suivant_->setImage(image(QStringLiteral("btn_droite.gif")));
         suivant_->setInfobulle(QStringLiteral("Suite..."));
@@ -402,7 +512,10 @@ void Interrogation::montreQuestion()
         if (r.juste)
             ++attendues_;
         saisie_[2 * i + 1]->setText(r.texte);
-        saisie_[2 * i + 2]->setText(q_.commentaire(c, qq, i + 1));
+        // A comment is put in its label only when it is shown: a hidden
+        // label read by any accessibility client would tell which answer
+        // is right.
+        commentaires_[static_cast<size_t>(i)] = q_.commentaire(c, qq, i + 1);
     }
     ajusteTexte(saisie_[0], 15, true);
     saisie_[0]->show();
@@ -413,7 +526,6 @@ void Interrogation::montreQuestion()
         ajusteTexte(l, 14, false);
         l->show();
         fonds_[i]->show();
-        coches_[i]->setAccessibleDescription(l->text());
         nommeCoche(i, kNonSelectionnee);
         coches_[i]->show();
     }
@@ -429,12 +541,22 @@ void Interrogation::montreQuestion()
     // nothing is then the full answer (and selecting a wrong one hides the
     // button again).
     metAJourSuivant();
+    decritQuestion();
+    // The focus goes to the question, which a screen reader then reads;
+    // Space there selects nothing.
+    saisie_[0]->setFocus(Qt::OtherFocusReason);
 }
 
 void Interrogation::clicReponse(int i)
 {
     const size_t k = static_cast<size_t>(i);
     BoutonImage* b = coches_[i];
+    // A hidden answer (of a question before, or once the chapter is over)
+    // is never selected, whatever key reaches it.
+    if (!b->isVisibleTo(this) || termine_ || suivant_->property("tag").toString() == kFermer) {
+        b->setChecked(false);
+        return;
+    }
     switch (etats_[k]) {
     case Etat::Libre:
         if (DrapeauPossible(drapeaux_[k])) {
@@ -444,10 +566,10 @@ void Interrogation::clicReponse(int i)
             couleur(l, kJauneFonce);
             l->setText(l->text() + QStringLiteral(" (Possible !)"));
             ajusteTexte(l, 14, false);
-            b->setAccessibleDescription(l->text());
             b->setImage(image(QStringLiteral("smpo.gif")));
             b->setInfobulle(QStringLiteral("Réponse possible."));
             nommeCoche(i, kPossible);
+            b->setChecked(false);
             etats_[k] = Etat::Bloquee;
             return;
         }
@@ -455,6 +577,7 @@ void Interrogation::clicReponse(int i)
         b->setImage(image(QStringLiteral("btn_coche.gif")));
         b->setInfobulle(QStringLiteral("Désélectionner."));
         nommeCoche(i, kSelectionnee);
+        b->setChecked(true);
         placeCoche(i, true);
         break;
     case Etat::Choisie:
@@ -462,9 +585,11 @@ void Interrogation::clicReponse(int i)
         b->setImage(image(QStringLiteral("btn_gauche.gif")));
         b->setInfobulle(QStringLiteral("Sélectionner."));
         nommeCoche(i, kNonSelectionnee);
+        b->setChecked(false);
         placeCoche(i, false);
         break;
     case Etat::Bloquee:
+        b->setChecked(false);
         return;
     }
     metAJourSuivant();
@@ -482,10 +607,15 @@ void Interrogation::metAJourSuivant()
 
 void Interrogation::clicSuivant()
 {
+    if (!suivant_->isVisibleTo(this))
+        return;
     const QString tag = suivant_->property("tag").toString();
     if (tag == kVerifier) {
         verifie();
         modeSuivant(kSuite);
+        // The focus stays on the button; the marks it now describes are
+        // said by a screen reader as its description changes.
+        decritApresVerification();
         return;
     }
     if (tag == kSuite) {
@@ -519,12 +649,14 @@ void Interrogation::verifie()
     notation_.ajoute(n);
 
     const bool retour = passe_ > 1;
+    retourMontre_ = retour;
     for (int i = 0; i < 5; ++i) {
         const size_t k = static_cast<size_t>(i);
         BoutonImage* b = coches_[i];
         QLabel* l = saisie_[2 * i + 1];
         b->setImage(QPixmap());
         const Marque m = n.marques[k];
+        marques_[k] = m;
         if (retour) {
             if (m == Marque::Juste) {
                 couleur(l, kVert);
@@ -562,8 +694,10 @@ void Interrogation::verifie()
     if (retour) {
         for (int i = 0; i < 5; ++i) {
             QLabel* c = saisie_[2 * i + 2];
-            if (c->text().isEmpty())
+            const QString& texte = commentaires_[static_cast<size_t>(i)];
+            if (texte.isEmpty() || !coches_[i]->isVisibleTo(this))
                 continue;
+            c->setText(texte);
             illustration_->hide();
             couleur(c, saisie_[2 * i + 1]->palette().color(QPalette::WindowText));
             ajusteTexte(c, 13, false);
@@ -581,8 +715,17 @@ void Interrogation::verifie()
         cercle->setAccessibleDescription(img == QLatin1String("vove.gif")   ? QStringLiteral("réussie")
                                          : img == QLatin1String("voor.gif") ? QStringLiteral("à moitié réussie")
                                                                             : QStringLiteral("manquée"));
+        resultat_ = QStringLiteral("Question ") + cercle->accessibleDescription() + QLatin1Char('.');
+    }
+    // Each answer button now tells its mark (when the pupil sees marks) and
+    // the comment shown beside it.
+    for (int i = 0; i < 5; ++i) {
+        const QString c = saisie_[2 * i + 2]->isVisibleTo(this) ? saisie_[2 * i + 2]->text() : QString();
+        if (!c.isEmpty())
+            coches_[i]->setAccessibleDescription(PhrasesALire(c));
     }
 }
+
 
 void Interrogation::finDeChapitre()
 {
@@ -593,9 +736,23 @@ void Interrogation::finDeChapitre()
     etiq_[3]->setText(f.texte);
     etiq_[3]->show();
     ctx_.transfert = SortieQuiz(entree_, f.prochainCode, f.score, notation_.detail);
+    montreFin(f.texte);
+}
+
+// The end text, and the way back with the focus on it: a screen reader
+// reads the button and, as its description, the end text.
+void Interrogation::montreFin(const QString& texte)
+{
+    if (QWidget* f = focusWidget(); f && f != this && f != suivant_)
+        f->clearFocus();
+    etiq_[3]->setAccessibleName(PhrasesALire(texte));
     modeSuivant(kFermer);
+    suivant_->setAccessibleDescription(PhrasesALire(texte));
     suivant_->show();
     etiq_[0]->hide();
+    suivant_->setFocus(Qt::OtherFocusReason);
+    // Said at once: the button may have had the focus already.
+    annonce_->annonce(PhrasesALire(texte) + QStringLiteral(" Espace pour revenir à l'accueil."));
 }
 
 // The way out when nothing can be asked: a clear text, and "Fermer". The
@@ -606,10 +763,8 @@ void Interrogation::sortieDeSecours(const QString& texte, const QString& sortie)
         c->hide();
     etiq_[3]->setText(texte);
     etiq_[3]->show();
-    etiq_[0]->hide();
     ctx_.transfert = sortie;
-    modeSuivant(kFermer);
-    suivant_->show();
+    montreFin(texte);
 }
 
 // ---------------------------------------------------------------- leaving
@@ -620,14 +775,23 @@ void Interrogation::reject()
 {
     if (suivant_->property("tag").toString() == kFermer) {
         termine_ = true;
+        arreteVoix();
         QDialog::accept();
     }
+}
+
+// However the window closes, the voice stops.
+void Interrogation::done(int r)
+{
+    arreteVoix();
+    QDialog::done(r);
 }
 
 void Interrogation::closeEvent(QCloseEvent* e)
 {
     if (suivant_->property("tag").toString() == kFermer) {
         termine_ = true;
+        arreteVoix();
         setResult(QDialog::Accepted);
         e->accept();
         return;
@@ -635,9 +799,19 @@ void Interrogation::closeEvent(QCloseEvent* e)
     e->ignore();
 }
 
-// A click on an answer's text acts as a click on its button.
+// A hidden control takes no key; a click on an answer's text acts as a
+// click on its button.
 bool Interrogation::eventFilter(QObject* o, QEvent* e)
 {
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease || e->type() == QEvent::ShortcutOverride) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && w->window() == this && !w->isVisibleTo(this)) {
+            // Handed to the window itself: F2 and Escape still work.
+            if (e->type() == QEvent::KeyPress)
+                keyPressEvent(static_cast<QKeyEvent*>(e));
+            return true;
+        }
+    }
     if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
         for (int i = 0; i < 5; ++i) {
             if (o == saisie_[2 * i + 1] && coches_[i]->isVisible()) {

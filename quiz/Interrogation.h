@@ -11,8 +11,10 @@
 // pupil leaves through its "Fermer" button only.
 #pragma once
 
+#include "LectureVoix.h"
 #include "Notation.h"
 #include "Questionnaire.h"
+#include "TexteALire.h"
 
 #include <QColor>
 #include <QDialog>
@@ -20,14 +22,17 @@
 #include <QMap>
 #include <QPixmap>
 #include <array>
+#include <memory>
 
 class QFrame;
 class QLabel;
+class QPushButton;
 
 namespace oka {
 
 class BoutonImage;
 class Contexte;
+class EtiquetteAnnonce;
 
 class Interrogation : public QDialog {
     Q_OBJECT
@@ -37,10 +42,18 @@ public:
     // Where the window stands, for those that drive it.
     int questionCourante() const { return question_; }
     bool chapitreTermine() const { return termine_; }
+    // What "Écouter" (or F2) reads: the question and its answers as shown,
+    // or the end-of-chapter text.
+    QString texteALire() const;
+    // Reads it aloud, when the group asks for it and a voice speaks.
+    void ecoute();
 
 protected:
     void reject() override;
+    void done(int r) override;
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
@@ -52,6 +65,7 @@ private:
     void clicSuivant();
     void verifie();
     void finDeChapitre();
+    void montreFin(const QString& texte);
     void metAJourSuivant();
     void modeSuivant(const QString& tag);
     void sortieDeSecours(const QString& texte, const QString& sortie);
@@ -60,6 +74,12 @@ private:
     void couleur(QLabel* l, const QColor& c);
     void ajusteTexte(QLabel* l, double taille, bool gras);
     QPixmap image(const QString& nom);
+    QuestionALire questionALire() const;
+    QString verdict(int i) const;
+    void decritQuestion();
+    void decritApresVerification();
+    void prepareVoix();
+    void arreteVoix();
 
     Contexte& ctx_;
     Questionnaire q_;
@@ -73,6 +93,13 @@ private:
     int attendues_ = 0;
     bool verifiee_ = false;
     bool termine_ = false;
+    bool retourMontre_ = false;   // marks and comments of this question shown
+    bool lectureVoix_ = false;    // the group asks for the questions read aloud
+    bool voixCherchee_ = false;
+    std::unique_ptr<Voix> voix_;
+    std::array<QString, 5> commentaires_{};   // shown only once verified with feedback
+    std::array<Marque, 5> marques_{};
+    QString resultat_;   // the verified question's result, as its circle shows it
     std::array<QChar, 5> drapeaux_{};
     std::array<Etat, 5> etats_{};
     NotationChapitre notation_;
@@ -83,6 +110,8 @@ private:
     BoutonImage* coches_[5] = {};
     QFrame* fonds_[5] = {};
     BoutonImage* suivant_ = nullptr;
+    QPushButton* ecouter_ = nullptr;
+    EtiquetteAnnonce* annonce_ = nullptr;
     QFrame* cadre_ = nullptr;
     QLabel* illustration_ = nullptr;
     QLabel* apercu_ = nullptr;

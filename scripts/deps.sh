@@ -16,11 +16,16 @@ paquets=(
   qt6-base-dev qt6-translations-l10n libgl1-mesa-dev
   libzip-dev libcurl4-openssl-dev libsodium-dev
   libgtest-dev
+  qt6-speech-dev qt6-declarative-dev qt6-speech-speechd-plugin
+  speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
   fonts-liberation2
   qpdf poppler-utils python3-pyftpdlib python3-openssl locales
   xvfb xauth
   openbox xdotool x11-utils
 )
+# Reading aloud: the module LectureVoix builds on Qt's text to speech, whose
+# CMake package also asks for qt6-declarative-dev; the voice tests run the
+# speech service (speech-dispatcher) with its French espeak-ng voice.
 # scripts/fuzz.sh alone needs Clang and its libFuzzer runtime: the normal
 # build needs only GCC.
 if [ "${1:-}" = --fuzz ]; then

@@ -1,7 +1,9 @@
 #include "Choix_Eleve.h"
+#include "Choix_Eleve_Interne.h"
 
 #include "SaisieValidee.h"
 
+#include "Annonce.h"
 #include "Apparence.h"
 #include "BoutonImage.h"
 #include "Contexte.h"
@@ -21,6 +23,7 @@
 #include "Travail.h"
 #include "frmSplash.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -44,13 +47,9 @@
 
 namespace oka {
 
-namespace {
+using namespace accueil;
 
-const QColor kFondActif(240, 255, 255);
-const QColor kTexteActif(0, 0, 192);
-const QColor kFondSelection(128, 128, 255);
-const QColor kTexteSelection(240, 255, 255);
-const QColor kFondFenetre(250, 250, 250);
+namespace {
 
 // The reading to do: empty until a pupil is chosen. Empty, it asks for no
 // room of its own (its minimum height keeps its place in the column), so that
@@ -62,22 +61,6 @@ public:
     QSize minimumSizeHint() const override { return text().isEmpty() ? QSize(0, 0) : QLabel::minimumSizeHint(); }
     int heightForWidth(int w) const override { return text().isEmpty() ? 0 : QLabel::heightForWidth(w); }
 };
-
-QString titre()
-{
-    return Contexte::titrePrincipal();
-}
-
-Reponse question(QWidget* w, const QString& texte)
-{
-    return ui().message(w, titre(), texte, Icone::Question, Boutons::OuiNon);
-}
-
-// A question whose "Oui" loses a pupil's work: Enter answers "Non".
-Reponse questionDestructive(QWidget* w, const QString& texte)
-{
-    return ui().message(w, titre(), texte, Icone::Question, Boutons::OuiNonDefautNon);
-}
 
 // The sign-out box: a red badge, rounded, with a white square and the name
 // of who is signed in, in white. Painted here rather than by a style sheet,
@@ -137,77 +120,6 @@ private:
 };
 
 } // namespace
-
-// ---------------------------------------------------------------- plates
-
-PlaqueNom::PlaqueNom(int index, QWidget* parent)
-    : QAbstractButton(parent)
-    , index_(index)
-    , fond_(kFondActif)
-    , texte_(kTexteActif)
-{
-    setObjectName(QStringLiteral("btn_nom(%1)").arg(index));
-    setFocusPolicy(Qt::TabFocus);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void PlaqueNom::setCouleurs(const QColor& fond, const QColor& texte)
-{
-    fond_ = fond;
-    texte_ = texte;
-    update();
-}
-
-QSize PlaqueNom::sizeHint() const
-{
-    const QFontMetrics m(font());
-    return QSize(m.horizontalAdvance(QLatin1Char('M')) * 12, m.height() + 10);
-}
-
-void PlaqueNom::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    const QRect r = rect().adjusted(0, 0, -1, -1);
-    if (isEnabled()) {
-        // The single border as four one-pixel fills: the plain fill is the
-        // rasteriser's fastest path (36 plates at every start).
-        const QColor bord(96, 96, 160);
-        const int l = r.left(), t = r.top(), w = r.width() + 1, h = r.height() + 1;
-        p.fillRect(l + 1, t + 1, w - 2, h - 2, fond_);
-        p.fillRect(l, t, w, 1, bord);
-        p.fillRect(l, t + h - 1, w, 1, bord);
-        p.fillRect(l, t + 1, 1, h - 2, bord);
-        p.fillRect(l + w - 1, t + 1, 1, h - 2, bord);
-    } else {
-        p.fillRect(r, kFondFenetre);
-    }
-    if (!text().isEmpty()) {   // most plates of a group are free: nothing to lay out
-        p.setPen(texte_);
-        p.setFont(font());
-        p.drawText(r.adjusted(8, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                   fontMetrics().elidedText(text(), Qt::ElideRight, r.width() - 12));
-    }
-    // The plate that has the focus: a frame of two pixels inside its border.
-    if (hasFocus()) {
-        p.setPen(QPen(texte_, 2, Qt::SolidLine));
-        p.drawRect(QRectF(r).adjusted(2.5, 2.5, -2, -2));
-    }
-}
-
-void PlaqueNom::mousePressEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::RightButton) {
-        emit clicDroit(index_);
-        return;
-    }
-    QAbstractButton::mousePressEvent(e);
-}
-
-void PlaqueNom::enterEvent(QEnterEvent* e)
-{
-    emit survol(index_);
-    QAbstractButton::enterEvent(e);
-}
 
 // ---------------------------------------------------------------- names refused
 
@@ -333,19 +245,45 @@ void Choix_Eleve::construit()
     auto* g = new QGridLayout(grille_);
     g->setContentsMargins(0, 0, 0, 0);
     g->setHorizontalSpacing(10);
-    g->setVerticalSpacing(4);
+    // On a small screen the plates are a little less tall, so that the line
+    // of the name entry's hints fits under them.
+    g->setVerticalSpacing(compact ? 2 : 4);
     for (int i = 0; i <= DERNIER_EMPLACEMENT; ++i) {
         auto* p = new PlaqueNom(i, grille_);
         plaques_[i] = p;
+        if (compact)
+            p->setMargeVerticale(6);
         g->addWidget(p, i % 12, i / 12);
         connect(p, &QAbstractButton::clicked, this, [this, i] { clicPlaque(i); });
         connect(p, &PlaqueNom::clicDroit, this, &Choix_Eleve::clicDroitPlaque);
         connect(p, &PlaqueNom::survol, this, &Choix_Eleve::survolPlaque);
+        connect(p, &PlaqueNom::espaceLibre, this, &Choix_Eleve::espaceSurPlaceLibre);
     }
+    plaques_[0]->setFocusPolicy(Qt::TabFocus);
     // The name entry (saisie_nom) is built by prepareSaisie, once the
     // window has been shown.
     gauche->addWidget(grille_);
+    // What the name entry refused or changed, said in the window itself
+    // (under the plates, covering none) and to a screen reader.
+    indiceNom_ = new EtiquetteAnnonce(support_);
+    indiceNom_->setObjectName(QStringLiteral("Etiq_IndiceNom"));
+    QFont fi(QStringLiteral("Arial"));
+    fi.setPointSizeF(12);
+    fi.setBold(true);
+    indiceNom_->setFont(fi);
+    indiceNom_->setWordWrap(true);
+    indiceNom_->setTextFormat(Qt::PlainText);
+    indiceNom_->setFixedHeight(compact ? 38 : 44);
+    QSizePolicy politique(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    politique.setRetainSizeWhenHidden(true);   // its room stays: nothing moves when it shows
+    indiceNom_->setSizePolicy(politique);
+    indiceNom_->setProperty("masqueSiVide", true);
+    QPalette pi = indiceNom_->palette();
+    pi.setColor(QPalette::WindowText, QColor(160, 0, 0));
+    indiceNom_->setPalette(pi);
+    gauche->addWidget(indiceNom_);
     gauche->addStretch(1);
+    indiceNom_->hide();
 
     // Right: who is signed in, the reading to do, the picture, the buttons.
     auto* droite = new QVBoxLayout;
@@ -373,7 +311,10 @@ void Choix_Eleve::construit()
     commentaire_->setFont(fe);
     commentaire_->setWordWrap(true);
     commentaire_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // Its room is fixed: a long reading (five lines) is written smaller
+    // rather than pushing the picture under the buttons.
     commentaire_->setMinimumHeight(compact ? 76 : 96);
+    commentaire_->setMaximumHeight(compact ? 76 : 96);
     droite->addWidget(commentaire_);
 
     const QSize tailleZone = compact ? QSize(260, 190) : QSize(300, 260);
@@ -609,7 +550,7 @@ void Choix_Eleve::RemplitGrille()
             p->setProperty("tag", LitCle(QStringLiteral("[_AFA]"), t));
             p->setProperty(PROPRIETE_RESULTATS, t.contains(QLatin1String("[DT]")));
         }
-        p->setAccessibleName(p->text().isEmpty() ? QStringLiteral("Place libre %1").arg(i + 1) : p->text());
+        nommePlaque(i);
     }
 }
 
@@ -637,6 +578,9 @@ void Choix_Eleve::Rafraichit()
     suivant_->setVisible(suivant || (groupe_ < 99 && creerGroupes_));
     for (PlaqueNom* p : plaques_)
         p->setCouleurs(kFondActif, kTexteActif);
+    for (int i = 0; i <= DERNIER_EMPLACEMENT; ++i)
+        plaques_[i]->setChecked(i == eleve_ && !plaques_[i]->text().isEmpty() && saisieOuverte_ < 0);
+    placeArretTabulation();
     commentaire_->clear();
     illustration_->clear();
     illustration_->hide();
@@ -686,6 +630,7 @@ void Choix_Eleve::afficheLecture()
     commentaire_->setText(QStringLiteral("Vous devez avoir lu :\n")
                           + LitCle(QLatin1Char('[') + cc + QStringLiteral("__titre]"), q) + QLatin1Char('\n')
                           + LitCle(QLatin1Char('[') + cc + QStringLiteral("__page]"), q));
+    ajusteLecture();
     QString image = LitCle(QLatin1Char('[') + cc + QStringLiteral("__imagedebut]"), q);
     if (image.isEmpty())
         image = LitCle(QStringLiteral("[____oimage]"), q);
@@ -694,6 +639,21 @@ void Choix_Eleve::afficheLecture()
     const QString f = resoutNom(ctx_.dossierTampon, image);
     if (QFileInfo(f).isFile())
         AfficheIllustration(f, illustration_, cadre_, apercu_);
+}
+
+// The reading text in its fixed room: written smaller until it fits.
+void Choix_Eleve::ajusteLecture()
+{
+    QFont f = commentaire_->font();
+    const int largeur = std::max(60, commentaire_->width() - 2 * commentaire_->margin());
+    for (double t = 13; t >= 8.5; t -= 0.5) {
+        f.setPointSizeF(t);
+        const QRect r = QFontMetrics(f).boundingRect(QRect(0, 0, largeur, 100000), Qt::TextWordWrap | Qt::AlignHCenter,
+                                                     commentaire_->text());
+        if (r.height() <= commentaire_->maximumHeight())
+            break;
+    }
+    commentaire_->setFont(f);
 }
 
 // ---------------------------------------------------------------- sign-in
@@ -756,176 +716,6 @@ bool Choix_Eleve::AccesProfesseur()
         return true;
     }
     return false;
-}
-
-// ---------------------------------------------------------------- names
-
-void Choix_Eleve::fermeSaisie()
-{
-    if (saisieOuverte_ < 0)
-        return;
-    const int slot = saisieOuverte_;
-    saisieOuverte_ = -1;
-    const QString texte = saisie_->text();
-    saisie_->clear();
-    saisie_->hide();
-    RemplitGrille();
-    const QString chemin = CheminEleve(ctx_, groupe_, slot);
-    const QString nom = LitCleFichier(QStringLiteral("[_NOM]"), chemin);
-    // Emptying the entry over a real pupil deletes the pupil and all his
-    // results: it is confirmed first.
-    if (texte.isEmpty() && FichierExiste(chemin) && !nom.isEmpty() && nom != MARQUEUR_OCCUPE) {
-        if (questionDestructive(this, QStringLiteral("Voulez-vous effacer cet élève ? Ses bilans seront perdus.")) != Reponse::Oui) {
-            Rafraichit();
-            return;
-        }
-    }
-    const FinSaisie fin = FermeSaisieNom(ctx_, groupe_, slot, texte);
-    if (fin == FinSaisie::Ecrit) {
-        plaques_[slot]->setText(texte);
-    } else if (fin == FinSaisie::Supprime) {
-        plaques_[slot]->setText(QString());
-        plaques_[slot]->setProperty("tag", QString());
-        if (eleve_ == slot) {
-            eleve_ = -1;
-            fichierEleve_.clear();
-        }
-    } else if (fin == FinSaisie::EchecSuppression) {
-        ui().message(this, titre(),
-                     QStringLiteral("La fiche de cet élève n'a pas pu être effacée. Vérifiez que le dossier de "
-                                    "l'établissement est accessible en écriture."),
-                     Icone::Avertissement, Boutons::Ok);
-        RemplitGrille();
-    }
-    plaques_[slot]->setAccessibleName(plaques_[slot]->text());
-}
-
-// The entry over a plate, hidden until a name is written. It is built just
-// after the window has first been painted (or when first needed): a line
-// edit lays out its empty text in the default font while it is built, a font
-// that nothing else of this window shows, so building it at once would make
-// every start load that font before the window appears.
-void Choix_Eleve::prepareSaisie()
-{
-    if (saisie_)
-        return;
-    saisie_ = new QLineEdit(grille_);
-    saisie_->setObjectName(QStringLiteral("saisie_nom"));
-    saisie_->setMaxLength(14);
-    saisie_->setAccessibleName(QStringLiteral("Nom de l'élève"));
-    // A name goes into the pupil record after its key, and into the rows of
-    // the exports, whose fields are first joined by '|': brackets, '|' and
-    // what Windows-1252 cannot hold are refused as they are typed.
-    ValideSaisie(saisie_, GenreSaisie::ValeurSurUneLigne);
-    saisie_->hide();
-    // In the reading order, after the last plate.
-    setTabOrder(plaques_[DERNIER_EMPLACEMENT], saisie_);
-}
-
-void Choix_Eleve::ouvreSaisie(int i, bool avecNom)
-{
-    prepareSaisie();
-    saisieOuverte_ = i;
-    ChargeSaisie(saisie_, avecNom ? plaques_[i]->text() : QString());
-    saisie_->setGeometry(plaques_[i]->geometry());
-    saisie_->setCursorPosition(saisie_->text().size());
-    saisie_->show();
-    saisie_->raise();
-    saisie_->setFocus();
-}
-
-void Choix_Eleve::clicPlaque(int i)
-{
-    // One listing of the folder for the grid and the refresh after it
-    // (listed again after a reservation writes into it).
-    OperationDossiers operation;
-    fermeSaisie();
-    RemplitGrille();
-    const QString nom = plaques_[i]->text();
-    if (!nom.isEmpty() && nom != MARQUEUR_OCCUPE) {
-        eleve_ = i;
-        fichierEleve_ = CheminEleve(ctx_, groupe_, i);
-    } else if (nom.isEmpty() && autoInscription_) {
-        if (ReserveEmplacement(ctx_, groupe_, i)) {
-            eleve_ = i;
-            fichierEleve_ = CheminEleve(ctx_, groupe_, i);
-            ouvreSaisie(i, false);
-        } else {
-            // Another workstation took the slot meanwhile, or this one may
-            // not write there: the second is said, the first shows itself.
-            const QString pourquoi = RefusInscription(derniereErreurEcriture());
-            RemplitGrille();
-            if (!pourquoi.isEmpty())
-                ui().message(this, titre(), pourquoi, Icone::Avertissement, Boutons::Ok);
-        }
-    }
-    Rafraichit();
-}
-
-void Choix_Eleve::survolPlaque(int i)
-{
-    PlaqueNom* p = plaques_[i];
-    if (i == eleve_ && !p->text().isEmpty())
-        p->setToolTip(QStringLiteral("Clic-droit pour modifier ce nom"));
-    else if (!p->text().isEmpty())
-        p->setToolTip(QStringLiteral("Clic pour sélectionner ce nom"));
-    else if (autoInscription_)
-        p->setToolTip(QStringLiteral("Clic pour inscrire un nom"));
-}
-
-void Choix_Eleve::clicDroitPlaque(int i)
-{
-    if (i != eleve_ || plaques_[i]->text().isEmpty())
-        return;
-    menu_->popup(plaques_[i]->mapToGlobal(plaques_[i]->rect().center()));
-}
-
-void Choix_Eleve::modifierNom()
-{
-    if (eleve_ < 0 || !AccesProfesseur())
-        return;
-    ouvreSaisie(eleve_, true);
-}
-
-void Choix_Eleve::supprimerNom()
-{
-    SuppressionEleve();
-    Rafraichit();
-}
-
-void Choix_Eleve::SuppressionEleve()
-{
-    if (eleve_ < 0)
-        return;
-    if (questionDestructive(this, QStringLiteral("Voulez-vous effacer cet élève ? Ses bilans seront perdus.")) != Reponse::Oui)
-        return;
-    if (!AccesProfesseur())
-        return;
-    plaques_[eleve_]->setText(QString());
-    plaques_[eleve_]->setProperty("tag", QString());
-    if (!SupprimeEleve(ctx_, groupe_, eleve_))
-        ui().message(this, titre(),
-                     QStringLiteral("La fiche de cet élève n'a pas pu être effacée. Vérifiez que le dossier de "
-                                    "l'établissement est accessible en écriture."),
-                     Icone::Avertissement, Boutons::Ok);
-    eleve_ = -1;
-    fichierEleve_.clear();
-    RemplitGrille();
-}
-
-void Choix_Eleve::deplaceSaisie(int pas)
-{
-    if (saisieOuverte_ < 0 || !professeurConnecte())
-        return;
-    const int cible = saisieOuverte_ + pas;
-    if (cible < 0 || cible > DERNIER_EMPLACEMENT)
-        return;
-    fermeSaisie();
-    if (plaques_[cible]->text() == MARQUEUR_OCCUPE)
-        return;
-    eleve_ = cible;
-    fichierEleve_ = CheminEleve(ctx_, groupe_, cible);
-    ouvreSaisie(cible, !plaques_[cible]->text().isEmpty());
 }
 
 // ---------------------------------------------------------------- groups
@@ -1040,117 +830,6 @@ void Choix_Eleve::parametrer()
         reinitialise();
     else
         Rafraichit();
-}
-
-// ---------------------------------------------------------------- keys
-
-bool Choix_Eleve::eventFilter(QObject* o, QEvent* e)
-{
-    if (e->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(o, e);
-    auto* w = qobject_cast<QWidget*>(o);
-    if (!w || w->window() != this || (QApplication::activeModalWidget() && QApplication::activeModalWidget() != this))
-        return QDialog::eventFilter(o, e);
-    // Once per key: at the control that has the focus (or the window itself).
-    if (w != QApplication::focusWidget() && w != this)
-        return QDialog::eventFilter(o, e);
-    auto* k = static_cast<QKeyEvent*>(e);
-    if (k->isAutoRepeat() && k->key() != Qt::Key_Up && k->key() != Qt::Key_Down)
-        return QDialog::eventFilter(o, e);
-    bool avale = false;
-    touche(k->key(), avale);
-    return avale;
-}
-
-void Choix_Eleve::touche(int cle, bool& avale)
-{
-    switch (cle) {
-    case Qt::Key_F6: {
-        QString code;
-        if (ui().saisie(this, titre(), QStringLiteral("DN8"), code, true) && !ctx_.config.codeMaintenance.isEmpty()
-            && code == ctx_.config.codeMaintenance)
-            OuvreParametresDepot(*this);
-        avale = true;
-        break;
-    }
-    case Qt::Key_F8:
-        ui().message(this, titre(), QStringLiteral("Le dossier de décompression est : ") + ctx_.dossierTampon,
-                     Icone::Information, Boutons::Ok);
-        avale = true;
-        break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (saisieOuverte_ >= 0)
-            fermeSaisie();
-        avale = true;   // Enter reaches no control
-        break;
-    case Qt::Key_Up:
-        if (saisieOuverte_ >= 0) {
-            deplaceSaisie(-1);
-            avale = true;
-        } else {
-            avale = deplaceFocusPlaque(cle);
-        }
-        break;
-    case Qt::Key_Down:
-        if (saisieOuverte_ >= 0) {
-            deplaceSaisie(+1);
-            avale = true;
-        } else {
-            avale = deplaceFocusPlaque(cle);
-        }
-        break;
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-        avale = deplaceFocusPlaque(cle);
-        break;
-    case Qt::Key_Delete:
-        if (saisieOuverte_ < 0 && eleve_ >= 0) {
-            SuppressionEleve();
-            avale = true;
-        }
-        break;
-    default:
-        break;
-    }
-    // Refresh after the key has done its work.
-    QMetaObject::invokeMethod(this, [this] { if (!arrete_) Rafraichit(); }, Qt::QueuedConnection);
-}
-
-// While no name is being typed, the arrow keys move the focus from plate to
-// plate (three columns of twelve), so that a pupil with the keyboard alone
-// does not cross 36 plates with Tab; Space then selects the plate. The
-// selection itself does not move. False when the focus is not on a plate.
-bool Choix_Eleve::deplaceFocusPlaque(int cle)
-{
-    auto* p = qobject_cast<PlaqueNom*>(QApplication::focusWidget());
-    if (!p || p->window() != this || saisieOuverte_ >= 0)
-        return false;
-    const int i = p->index();
-    int cible = i;
-    switch (cle) {
-    case Qt::Key_Up:
-        if (i % 12 > 0)
-            cible = i - 1;
-        break;
-    case Qt::Key_Down:
-        if (i % 12 < 11)
-            cible = i + 1;
-        break;
-    case Qt::Key_Left:
-        if (i >= 12)
-            cible = i - 12;
-        break;
-    case Qt::Key_Right:
-        if (i + 12 < 36)
-            cible = i + 12;
-        break;
-    default:
-        break;
-    }
-    if (cible != i && plaques_[cible]->isEnabled() && plaques_[cible]->isVisible())
-        plaques_[cible]->setFocus(Qt::TabFocusReason);
-    return true;
 }
 
 // ---------------------------------------------------------------- window

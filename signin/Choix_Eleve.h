@@ -26,7 +26,9 @@ class BoutonImage;
 class VerrouInstance;
 
 // One name plate: a flat label-like button, so that a screen reader can name
-// and press it.
+// and press it. It is checked exactly while it is the selected pupil's
+// plate, which a screen reader says as its state; a press alone does not
+// check it. Space on a free plate does not press it (see espaceLibre).
 class PlaqueNom : public QAbstractButton {
     Q_OBJECT
 public:
@@ -36,18 +38,26 @@ public:
     QColor fond() const { return fond_; }
     QColor couleurTexte() const { return texte_; }
     QSize sizeHint() const override;
+    // Room above and below the name (smaller on a small screen).
+    void setMargeVerticale(int m) { marge_ = m; updateGeometry(); }
 
 signals:
     void clicDroit(int index);
     void survol(int index);
+    // Space on a free plate: a plate is reserved by Return (or a click),
+    // never by the Space of a pupil crossing the grid.
+    void espaceLibre(int index);
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void nextCheckState() override {}
     void mousePressEvent(QMouseEvent* e) override;
     void enterEvent(QEnterEvent* e) override;
 
 private:
     int index_;
+    int marge_ = 10;
     QColor fond_;
     QColor texte_;
 };
@@ -136,6 +146,10 @@ private:
     void ouvreSaisie(int i, bool avecNom);
     void deplaceSaisie(int pas);
     bool deplaceFocusPlaque(int cle);
+    void arretTabulation(int i);
+    void placeArretTabulation();
+    void espaceSurPlaceLibre(int i);
+    void nommePlaque(int i);
     void groupePrecedent();
     void groupeSuivant();
     void changeGroupe(int nouveau);
@@ -145,6 +159,7 @@ private:
     void parametrer();
     void touche(int cle, bool& avale);
     void afficheLecture();
+    void ajusteLecture();
     void afficheNomGroupe();
     void connecteEleve(const QString& id, const QString& legende);
     void deconnecte();
@@ -171,6 +186,7 @@ private:
     PlaqueNom* plaques_[36] = {};
     QWidget* grille_ = nullptr;
     QLineEdit* saisie_ = nullptr;
+    QLabel* indiceNom_ = nullptr;   // Etiq_IndiceNom: what the name entry refused or changed
     QCheckBox* deconnexion_ = nullptr;
     BoutonImage* precedent_ = nullptr;
     BoutonImage* suivant_ = nullptr;

@@ -217,6 +217,12 @@ void Gestion_Groupe::construit()
     motPasse_->setObjectName(QStringLiteral("Coche_mop"));
     abandon_ = new QCheckBox(QStringLiteral("Un livre commencé ne peut être abandonné"), support);
     abandon_->setObjectName(QStringLiteral("coche_abandonner"));
+    // For pupils who do not read fluently yet or cannot see: "Écouter" in
+    // the quiz reads the question and its answers aloud.
+    lectureVoix_ = new QCheckBox(QStringLiteral("Lecture à voix haute des questions"), support);
+    lectureVoix_->setObjectName(QStringLiteral("Coche_LectureVoix"));
+    lectureVoix_->setToolTip(QStringLiteral("Un bouton « Écouter » (touche F2) lit la question et les réponses aux "
+                                            "élèves, sur les ordinateurs qui ont une synthèse vocale."));
     supprimerMotPasse_ = bouton("Btn_SupprimerMotPasse", QStringLiteral("Suppression des mots de passe"),
                                 QStringLiteral("Suppression des mots de passe élèves de ce groupe"));
     supprimerMotPasse_->setAccessibleName(QStringLiteral("Suppression des mots de passe"));
@@ -225,6 +231,7 @@ void Gestion_Groupe::construit()
     reglages->addWidget(nom_, 0, 1);
     reglages->addWidget(motPasse_, 0, 2);
     reglages->addWidget(supprimerMotPasse_, 0, 3);
+    reglages->addWidget(lectureVoix_, 1, 0, 1, 2);
     reglages->addWidget(abandon_, 1, 2, 1, 2);
     reglages->setColumnStretch(4, 1);
 
@@ -416,6 +423,7 @@ void Gestion_Groupe::charge()
     ChargeSaisie(nom_, LitCle(QStringLiteral("[NOM]"), t));
     motPasse_->setChecked(Drapeau(LitCle(QStringLiteral("[MOT_PASSE_ELEVE]"), t)));
     abandon_->setChecked(Drapeau(LitCle(QStringLiteral("[ABANDON]"), t)));
+    lectureVoix_->setChecked(Drapeau(LitCle(QStringLiteral("[LECTURE_VOIX]"), t)));
     const QString seuil = LitCle(QStringLiteral("[NBP]"), t);
     for (QRadioButton* o : seuils_)
         if (o->property("tag").toString() == seuil)
@@ -596,6 +604,10 @@ void Gestion_Groupe::applique()
     t = EcritCle(QStringLiteral("[NOM]"), t, sansBlancs(nom_->text()));
     t = EcritCle(QStringLiteral("[MOT_PASSE_ELEVE]"), t, motPasse_->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     t = EcritCle(QStringLiteral("[ABANDON]"), t, abandon_->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    // Written once it has been ticked: the record of a group that never
+    // asked for it stays as it was.
+    if (lectureVoix_->isChecked() || t.contains(QLatin1String("[LECTURE_VOIX]")))
+        t = EcritCle(QStringLiteral("[LECTURE_VOIX]"), t, lectureVoix_->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     if (QAbstractButton* o = groupeSeuils_->checkedButton())
         t = EcritCle(QStringLiteral("[NBP]"), t, o->property("tag").toString());
     bool ecrit = SauveEnregistrement(cheminGroupe, t);

@@ -96,6 +96,7 @@ private:
     QLineEdit* nom_ = nullptr;                 // Saisie_NomGroupe
     QCheckBox* motPasse_ = nullptr;            // Coche_mop
     QCheckBox* abandon_ = nullptr;             // coche_abandonner
+    QCheckBox* lectureVoix_ = nullptr;         // Coche_LectureVoix: [LECTURE_VOIX]
     QRadioButton* seuils_[NB_SEUILS] = {};     // Option_Second(0..7)
     QButtonGroup* groupeSeuils_ = nullptr;
     QCheckBox* niveaux_[NB_NIVEAUX] = {};      // Coche_niveau(0..5)

@@ -78,6 +78,7 @@ Groupe ChargeGroupe(const Contexte& ctx, int groupe)
     if (g.seuil.size() < 3)
         g.seuil = QStringLiteral("000");
     g.sansAbandon = Drapeau(LitCle(QStringLiteral("[ABANDON]"), t));
+    g.lectureVoix = Drapeau(LitCle(QStringLiteral("[LECTURE_VOIX]"), t));
     g.nom = LitCle(QStringLiteral("[NOM]"), t);
     g.nom.replace(QLatin1Char('|'), QLatin1Char('\n'));
     return g;

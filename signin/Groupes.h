@@ -15,6 +15,7 @@ struct Groupe {
     bool motPasseEleve = false;
     QString seuil = QStringLiteral("000");
     bool sansAbandon = false;
+    bool lectureVoix = false; // [LECTURE_VOIX]: the quiz's questions read aloud
 };
 
 QString NumeroGroupe(int groupe);                       // "05"

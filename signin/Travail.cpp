@@ -86,6 +86,9 @@ void Travaille(Choix_Eleve& fenetre)
         PrepareTampon(ctx, code);
         ctx.transfert = QStringLiteral("[_NOM]") + fenetre.nomSelectionne() + CRLF + QStringLiteral("[FC]") + code
             + CRLF + QStringLiteral("[LIMITE]") + seuil;
+        // The group's questions read aloud ("Écouter" in the quiz).
+        if (fenetre.groupe().lectureVoix)
+            ctx.transfert += CRLF + QStringLiteral("[LECTURE_VOIX]1");
         Interrogation quiz(ctx, &fenetre);
         ui().ouvreModal(&quiz);
         const QString detail = LitCle(QStringLiteral("[DET]"), ctx.transfert);

@@ -24,6 +24,7 @@
 #include <QMap>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -375,5 +376,42 @@ TEST_F(Choix, WindowAndControls)
         EXPECT_EQ(liste(w)->font().family(), QStringLiteral("Courier New"));
         EXPECT_FALSE(enfant<QPlainTextEdit>(w, QStringLiteral("Saisie_Descriptif"))->accessibleName().isEmpty());
         clique(annuler(w));
+    });
+}
+
+// A long back-cover text: written smaller until the whole description fits
+// its box, so that its last line (how many questionnaires) shows without
+// scrolling; the list and the description that has the focus show a thick
+// frame.
+TEST_F(Choix, UnLongResumeMontreSaDerniereLigneEtLeFocusSeVoit)
+{
+    Roman r(QStringLiteral("oka6_AAAA.zip"), QStringLiteral("Un très long résumé"), QStringLiteral("Anne"), 12);
+    QString resume;
+    // Fourteen lines at the usual size: more than the box shows.
+    for (int i = 0; i < 7; ++i)
+        resume += QStringLiteral("Une longue phrase du résumé de ce roman, qui continue encore un peu et encore "
+                                 "un peu plus loin.|");
+    r.champs.insert(QStringLiteral("[____odescriptif]"), resume);
+    r.champs.insert(QStringLiteral("[____opages]"), QStringLiteral("120"));
+    ajoute(r);
+    ouvre(QStringLiteral("00"), [](QDialog* w) {
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        QCoreApplication::processEvents();
+        auto* d = enfant<QPlainTextEdit>(w, QStringLiteral("Saisie_Descriptif"));
+        EXPECT_TRUE(d->toPlainText().endsWith(QStringLiteral("Il faudra répondre à 12 questionnaires. ===")));
+        EXPECT_LT(d->font().pointSizeF(), 11.25) << d->font().pointSizeF();
+        EXPECT_EQ(d->verticalScrollBar()->maximum(), 0) << "il faut faire défiler pour voir la dernière ligne";
+        // The frame of the one that has the focus differs from the other's.
+        auto* l = liste(w);
+        l->setFocus();
+        QCoreApplication::processEvents();
+        const QImage avecFocus = l->grab().toImage();
+        d->setFocus();
+        QCoreApplication::processEvents();
+        const QImage sansFocus = l->grab().toImage();
+        EXPECT_EQ(avecFocus.pixelColor(1, avecFocus.height() / 2), QColor(0, 0, 128));
+        EXPECT_NE(sansFocus.pixelColor(1, sansFocus.height() / 2), QColor(0, 0, 128));
+        oka::test::capture(w, QStringLiteral("choix_long_resume"));
     });
 }

@@ -93,7 +93,6 @@ TEST_F(Accueil, UnePlaceLibreSInscritEtSeReserve)
     EXPECT_FALSE(LitCle(JETON_RESERVATION, lit(QStringLiteral("0007_elv.txt"))).isEmpty());
     ASSERT_TRUE(saisie()->isVisible());
     EXPECT_EQ(saisie()->geometry(), plaque(7)->geometry());   // lies exactly over its plate
-    EXPECT_EQ(saisie()->maxLength(), 14);
     saisie()->insert(QStringLiteral("Chloé"));
     capture(w.get(), "saisie");
     touche(Qt::Key_Return);
@@ -246,7 +245,7 @@ TEST_F(Accueil, UnNomNeGardeQueCeQuiPeutEtreEnregistre)
         const char* nom;
     } cas[] = {
         {7, "Zaz[_AFA]", "Zaz_AFA"},
-        {8, "Łukasz", "ukasz"},
+        {8, "Łukasz", "Lukasz"},
         {9, "Zoë 🙂", "Zoë "},
         {10, "Léa|Paul", "LéaPaul"},
     };

@@ -590,3 +590,32 @@ TEST_F(GestionGroupe, DesReglagesChangesSurUnAutrePosteSontDemandesAvantDEtreRem
         }
     }
 }
+
+// "Lecture à voix haute des questions": read from [LECTURE_VOIX], written
+// back on Apply; a group that never asked for it keeps its record as it was.
+TEST_F(GestionGroupe, LaLectureAVoixHauteEstUnReglageDuGroupe)
+{
+    ouvre([&](QDialog* w) {
+        auto* coche = c<QCheckBox>(w, QStringLiteral("Coche_LectureVoix"));
+        EXPECT_EQ(coche->text(), QStringLiteral("Lecture à voix haute des questions"));
+        EXPECT_FALSE(coche->isChecked());
+        applique(w, seam);
+    });
+    EXPECT_FALSE(fiche().contains(QStringLiteral("[LECTURE_VOIX]")));   // no key written for nothing
+    ouvre([&](QDialog* w) {
+        QTest::mouseClick(c<QCheckBox>(w, QStringLiteral("Coche_LectureVoix")), Qt::LeftButton, {}, QPoint(6, 8));
+        capture(w, "lecture_voix");
+        applique(w, seam);
+    });
+    EXPECT_EQ(cle("[LECTURE_VOIX]"), QStringLiteral("1"));
+    EXPECT_EQ(cle("[AUTRE]"), QStringLiteral("garde"));
+    EXPECT_TRUE(ChargeGroupe(ctx(), G).lectureVoix);
+    ouvre([&](QDialog* w) {
+        auto* coche = c<QCheckBox>(w, QStringLiteral("Coche_LectureVoix"));
+        EXPECT_TRUE(coche->isChecked());
+        QTest::mouseClick(coche, Qt::LeftButton, {}, QPoint(6, 8));
+        applique(w, seam);
+    });
+    EXPECT_EQ(cle("[LECTURE_VOIX]"), QStringLiteral("0"));
+    EXPECT_FALSE(ChargeGroupe(ctx(), G).lectureVoix);
+}
