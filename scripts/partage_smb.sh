@@ -15,7 +15,9 @@
 #                                     files, and thirty workstations through a
 #                                     morning (OKA_ECOLE_DUREE seconds, 40 by
 #                                     default; --ecole --long: five minutes
-#                                     and a full establishment)
+#                                     and a full establishment;
+#                                     OKA_ECOLE_MESURES=0: the workstations
+#                                     alone)
 #   scripts/partage_smb.sh --shell    sets the share up and opens a shell in
 #                                     it; the share goes when the shell ends
 #
@@ -182,7 +184,9 @@ retard() {
   for _ in $(seq 50); do [ -s "$scratch/fil/filtre.pid" ] && break; sleep 0.1; done
   pids_fil=("$(cat "$scratch/fil/filtre.pid")")
   rm -f "$scratch/fil/filtre.pid"
-  # The link answers once the filter is in place (bounded).
+  # The link answers once the filter is in place (bounded; before the
+  # server is started nothing answers, and that is not waited for).
+  [ -n "$serveur_pid" ] || return 0
   for _ in $(seq 50); do
     "${dans_clients[@]}" bash -c "exec 3<>/dev/tcp/$adresse/$port" 2>/dev/null && return 0
     sleep 0.1
@@ -241,15 +245,15 @@ serveur_pid=$!
 repond() {
   "${dans_clients[@]}" bash -c "exec 3<>/dev/tcp/$adresse/$port" 2>/dev/null
 }
+if [ "$mode" = ecole ]; then
+  retard 1 0.2 || true   # answers once the server listens (below)
+fi
 for _ in $(seq 100); do
   repond && break
   kill -0 "$serveur_pid" 2>/dev/null || break
   sleep 0.1
 done
 repond || { echo "partage SMB : le serveur ne répond pas" >&2; cat "$scratch/log/smbd.sortie" >&2; exit 1; }
-if [ "$mode" = ecole ]; then
-  retard 1 0.2 || exit 1
-fi
 
 # One smbnetfs workstation: its own home (its client configuration and the
 # credentials, readable by root only), its own mount point.
@@ -346,6 +350,8 @@ if [ "$mode" = clients ]; then
   for c in "${clients[@]}"; do
     attends_montage "${c#*|}" || exit 1
     timeout 300 /usr/bin/python3 tests/partage/sonde_clients.py "$poste1" "${c#*|}" "${c%%|*}" "${OKA_SONDE_ESSAIS:-20}" || rc=1
+    # What a start of the program says of an establishment folder there.
+    echo "  au démarrage : $(QT_QPA_PLATFORM=offscreen timeout 30 build/tests/partage/poste_partage montage "${c#*|}/" 2>/dev/null)"
   done
   exit $rc
 fi
@@ -367,14 +373,14 @@ if [ "$mode" = ecole ]; then
   for retard_ms in 1 5; do
     [ "$retard_ms" = 5 ] && { retard 5 1 || exit 1; }
     echo "--- lien de $((2 * retard_ms)) ms aller-retour"
-    for m in "smbnetfs|$poste1" "$client2|$poste2"; do
+    [ "${OKA_ECOLE_MESURES:-1}" = 0 ] || for m in "smbnetfs|$poste1" "$client2|$poste2"; do
       timeout --kill-after=10 900 build/tests/partage/mesure_partage "${m%%|*}" build/installation "${m#*|}/etablissement/" \
         "$scratch/mesure" || rc=1
     done
     if [ "$retard_ms" = 1 ]; then
       # Thirty workstations on the 2 ms link, half on each mount.
       OKA_PARTAGE_POSTES="$poste1|$poste2" OKA_POSTES_DUREE=$duree QT_QPA_PLATFORM=offscreen \
-        timeout --kill-after=10 $((duree + 600)) "$test_partage" --gtest_filter='Postes.TrentePostes*:Postes.*Reservent*' \
+        timeout --kill-after=10 $((duree + 600)) "$test_partage" --gtest_filter="${OKA_SMB_FILTRE:-Postes.TrentePostes*:Postes.*Reservent*}" \
         2>&1 | grep -v XDG_RUNTIME_DIR
       [ "${PIPESTATUS[0]}" -eq 0 ] || rc=1
     fi

@@ -4,12 +4,14 @@
 #include "Ecran.h"
 #include "Fenetres.h"
 #include "Interaction.h"
+#include "MontagePartage.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cstdio>
@@ -78,5 +80,15 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsEmpty("OKA_FIN_A_L_AFFICHAGE"))
         fenetre.installEventFilter(&fin);
     fenetre.show();
+    // An establishment folder on a mount known to be unsafe for several
+    // workstations: said once, when the window is there; the program goes on.
+    if (qEnvironmentVariableIsEmpty("OKA_FIN_A_L_AFFICHAGE")) {
+        const QString avertissement = oka::AvertissementMontage(ctx.dossierEtablissement);
+        if (!avertissement.isEmpty())
+            QTimer::singleShot(0, &fenetre, [&fenetre, avertissement] {
+                oka::ui().message(&fenetre, fenetre.windowTitle(), avertissement, oka::Icone::Avertissement,
+                                  oka::Boutons::Ok);
+            });
+    }
     return app.exec();
 }

@@ -21,8 +21,9 @@
 //     establishment folder, with its own buffer folder. At DEPART (the same
 //     instant on every workstation: the bell) it starts as the program
 //     starts (leftovers swept, the group read, the names grid filled in one
-//     folder operation), then its pupil signs in for the first time: the
-//     first free plate reserved (at the same instant as the others), the
+//     folder operation), then its pupil signs in for the first time: one of
+//     the first four free plates reserved (at the same instant as the
+//     others, several on each plate), the
 //     name typed ("M<NUMERO>"), as the name entry closes (another free plate
 //     when that one turned out to be another's). Then, every PERIODE ms
 //     (give or take a third) until FIN: a start, the pupil signs in (the
@@ -60,6 +61,10 @@
 //     with how often the record was missing, and how often it was there
 //     again within the brief retries of a missing record.
 //
+//   poste_partage montage DOSSIER
+//     Prints the warning a start gives for an establishment folder there,
+//     on one line, or "convient".
+//
 //   poste_partage balaie DOSSIER
 //     Sweeps DOSSIER as a start does; prints how many temporary files were
 //     removed or put in place, then how many are left.
@@ -74,6 +79,7 @@
 #include "Gestion_Groupe.h"
 #include "Groupes.h"
 #include "Interaction.h"
+#include "MontagePartage.h"
 #include "Notation.h"
 #include "Questionnaire.h"
 
@@ -319,13 +325,14 @@ int matinee(const QStringList& a)
     BalayeTemporaires(ctx.dossierEtablissement);
     int place = -1;
     const QString nom = QStringLiteral("M%1").arg(numero);
-    for (int essai = 0; essai < 40 && place < 0 && maintenant() < fin; ++essai) {
+    // Pupils pick among the first few free plates: several on each at once.
+    for (int essai = 0; essai < 60 && place < 0 && maintenant() < fin + 120000; ++essai) {
         const QList<int> libres = remplitGrille(ctx, groupe);
         if (libres.isEmpty()) {
             dit(QStringLiteral("echec aucune place libre"));
             break;
         }
-        const int s = libres.first();
+        const int s = libres.at(int(hasard.bounded(quint32(std::min<qsizetype>(libres.size(), 4)))));
         if (!ReserveEmplacement(ctx, groupe, s)) {
             QThread::msleep(hasard.bounded(50u));
             continue;
@@ -555,6 +562,11 @@ int main(int argc, char** argv)
         return postes(a);
     if (a.size() >= 4 && a[1] == QLatin1String("ecrivain"))
         return ecrivain(a);
+    if (a.size() >= 3 && a[1] == QLatin1String("montage")) {
+        const QString m = AvertissementMontage(a[2]);
+        dit(m.isEmpty() ? QStringLiteral("convient") : QString(m).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        return 0;
+    }
     if (a.size() >= 3 && a[1] == QLatin1String("balaie"))
         return balaie(a);
     if (a.size() >= 6 && a[1] == QLatin1String("reserve"))
