@@ -378,8 +378,18 @@ if [ "$mode" = ecole ]; then
         "$scratch/mesure" || rc=1
     done
     if [ "$retard_ms" = 1 ]; then
-      # Thirty workstations on the 2 ms link, half on each mount.
-      OKA_PARTAGE_POSTES="$poste1|$poste2" OKA_POSTES_DUREE=$duree QT_QPA_PLATFORM=offscreen \
+      # Thirty workstations on the 2 ms link, each with a client of its own
+      # as in a school (one FUSE client serves its requests one after the
+      # other): the two mounts above and more of both kinds, in turn.
+      postes=("$poste1" "$poste2")
+      for n in $(seq 3 "${OKA_ECOLE_MONTAGES:-30}"); do
+        if [ $((n % 2)) = 0 ] && a_rclone; then monte_rclone "$n"; else monte_smbnetfs "$n"; fi
+        postes+=("$dossier")
+      done
+      for d in "${postes[@]}"; do attends_montage "$d" || exit 1; done
+      liste=$(IFS='|'; echo "${postes[*]}")
+      echo "--- trente postes sur ${#postes[@]} montages"
+      OKA_PARTAGE_POSTES="$liste" OKA_POSTES_DUREE=$duree QT_QPA_PLATFORM=offscreen \
         timeout --kill-after=10 $((duree + 600)) "$test_partage" --gtest_filter="${OKA_SMB_FILTRE:-Postes.TrentePostes*:Postes.*Reservent*}" \
         2>&1 | grep -v XDG_RUNTIME_DIR
       [ "${PIPESTATUS[0]}" -eq 0 ] || rc=1

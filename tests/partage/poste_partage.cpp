@@ -30,7 +30,9 @@
 //     grid filled, the record read), answers a chapter (its questionnaire
 //     unpacked into the buffer folder) and the result is recorded as the
 //     work button records it. Prints:
-//       eleve S NOM | perdue S | resultat S DETAIL MS (MS: the recording's time)
+//       eleve S NOM MS (MS: from the bell to the name written) | perdue S
+//       resultat S DETAIL MS (MS: the recording's time)
+//       refuse S DETAIL WHY (not recorded, and the pupil told so)
 //       echec WHAT | fin N
 //
 //   poste_partage ecrivain ETABLISSEMENT N [sans-reprise]
@@ -340,7 +342,7 @@ int matinee(const QStringList& a)
         const FinSaisie f = FermeSaisieNom(ctx, groupe, s, nom);
         if (f == FinSaisie::Ecrit) {
             place = s;
-            dit(QStringLiteral("eleve %1 %2").arg(s).arg(nom));
+            dit(QStringLiteral("eleve %1 %2 %3").arg(s).arg(nom).arg(maintenant() - depart));
         } else if (f == FinSaisie::PlacePrise) {
             dit(QStringLiteral("perdue %1").arg(s));
         } else {
@@ -362,8 +364,9 @@ int matinee(const QStringList& a)
         // A start, the sign-in, a chapter answered.
         BalayeTemporaires(ctx.dossierEtablissement);
         remplitGrille(ctx, groupe);
-        if (LitCleFichier(QStringLiteral("[_NOM]"), fichier) != nom)
-            dit(QStringLiteral("echec connexion %1").arg(place));
+        const QString connu = LitCleFichier(QStringLiteral("[_NOM]"), fichier);
+        if (connu != nom)
+            dit(QStringLiteral("echec connexion %1 [%2]").arg(place).arg(connu));
         if (!ExtraitQuestionnaire(ctx, archive))
             dit(QStringLiteral("echec questionnaire"));
         // The result recorded as the work button records it: the record
@@ -374,14 +377,20 @@ int matinee(const QStringList& a)
         const QString ligne = LigneResultat(QDate(2012, 3, 1), code, detail, QString::number(n % 101));
         QElapsedTimer t;
         t.start();
-        bool ecrit = false;
+        QString raison;
         if (FicheEleveExiste(fichier)) {
             const QString ancien = ChargeFichier(fichier);
-            ecrit = !ancien.isEmpty() && EcritFichier(fichier, FicheApresTravail(ancien, CodeProgression(1, (n + 1) % 25, archive), ligne));
+            if (ancien.isEmpty())
+                raison = QStringLiteral("illisible");
+            else if (!EcritFichier(fichier, FicheApresTravail(ancien, CodeProgression(1, (n + 1) % 25, archive), ligne)))
+                raison = QStringLiteral("ecriture errno %1").arg(errno);
+        } else {
+            raison = QStringLiteral("absente");
         }
         const qint64 ms = t.elapsed();
-        dit(ecrit ? QStringLiteral("resultat %1 %2 %3").arg(place).arg(detail).arg(ms)
-                  : QStringLiteral("echec resultat %1 %2").arg(place).arg(detail));
+        // A failure is told to the pupil ("not recorded"): counted apart.
+        dit(raison.isEmpty() ? QStringLiteral("resultat %1 %2 %3").arg(place).arg(detail).arg(ms)
+                             : QStringLiteral("refuse %1 %2 %3").arg(place).arg(detail, raison));
     }
     dit(QStringLiteral("fin %1").arg(n));
     return 0;
