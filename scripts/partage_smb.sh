@@ -17,7 +17,9 @@
 #                                     default; --ecole --long: five minutes
 #                                     and a full establishment;
 #                                     OKA_ECOLE_MESURES=0: the workstations
-#                                     alone)
+#                                     alone; OKA_ECOLE_RETARDS="1 5": the
+#                                     one-way delays in ms, the workstations
+#                                     on the first)
 #   scripts/partage_smb.sh --shell    sets the share up and opens a shell in
 #                                     it; the share goes when the shell ends
 #
@@ -370,15 +372,17 @@ if [ "$mode" = ecole ]; then
     --entrees "$entrees" --bibliotheque build/installation/exercices >/dev/null \
     || { echo "partage SMB : l'établissement n'a pas pu être généré" >&2; exit 1; }
   cp -r "$scratch/genere/." "$etab/" || { echo "partage SMB : copie de l'établissement impossible" >&2; exit 1; }
-  for retard_ms in 1 5; do
-    [ "$retard_ms" = 5 ] && { retard 5 1 || exit 1; }
+  premier=
+  for retard_ms in ${OKA_ECOLE_RETARDS:-1 5}; do
+    if [ -z "$premier" ]; then premier=$retard_ms; fi
+    [ "$retard_ms" = 1 ] || { retard "$retard_ms" "$(awk -v d="$retard_ms" 'BEGIN{print d/5}')" || exit 1; }
     echo "--- lien de $((2 * retard_ms)) ms aller-retour"
     [ "${OKA_ECOLE_MESURES:-1}" = 0 ] || for m in "smbnetfs|$poste1" "$client2|$poste2"; do
       timeout --kill-after=10 900 build/tests/partage/mesure_partage "${m%%|*}" build/installation "${m#*|}/etablissement/" \
         "$scratch/mesure" || rc=1
     done
-    if [ "$retard_ms" = 1 ]; then
-      # Thirty workstations on the 2 ms link, each with a client of its own
+    if [ "$retard_ms" = "$premier" ]; then
+      # Thirty workstations on the first link (2 ms), each with a client of its own
       # as in a school (one FUSE client serves its requests one after the
       # other): the two mounts above and more of both kinds, in turn.
       postes=("$poste1" "$poste2")
