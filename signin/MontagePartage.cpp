@@ -146,8 +146,8 @@ QString AvertissementMontage(const QString& dossierEtablissement)
     return QStringLiteral("Le dossier de l'établissement (%1) est sur un partage réseau qui ne convient pas à "
                           "plusieurs postes : %2. Les postes risquent de ne pas voir à temps ce que les autres "
                           "écrivent, et des fiches d'élèves peuvent être écrasées.\n\nLe logiciel peut être utilisé, "
-                          "mais demandez à l'administrateur du réseau de monter ce partage autrement (voir le guide, "
-                          "« Plusieurs postes sur un même partage »).")
+                          "mais demandez à l'administrateur du réseau de monter ce partage sans cache des fichiers ni "
+                          "des dossiers.")
         .arg(dossierEtablissement, defaut);
 }
 

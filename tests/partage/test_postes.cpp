@@ -449,7 +449,7 @@ TEST(Postes, TrentePostesUneMatinee)
     QMap<int, int> places;          // slot -> workstation
     QMap<int, QStringList> entrees; // workstation -> details recorded, in order
     std::vector<qint64> durees, inscriptions;
-    int perdues = 0, doubles = 0, refuses = 0;
+    int perdues = 0, doubles = 0, refuses = 0, manquees = 0;
     for (int k = 0; k < nombre; ++k) {
         auto& p = postes[k];
         ASSERT_TRUE(p->waitForFinished(int(fin - QDateTime::currentMSecsSinceEpoch()) + 300000));
@@ -465,6 +465,11 @@ TEST(Postes, TrentePostesUneMatinee)
                 places[place] = k;
                 EXPECT_EQ(l.section(QLatin1Char(' '), 2, 2), QStringLiteral("M%1").arg(k));
                 inscriptions.push_back(l.section(QLatin1Char(' '), 3, 3).toLongLong());
+            } else if (l.startsWith(QLatin1String("echec connexion "))) {
+                // The record did not read at sign-in (missing for longer
+                // than the brief retries): the plate shows empty for a moment.
+                if (manquees++ < 3)
+                    std::printf("poste %d : %s\n", k, qPrintable(l));
             } else if (mot == QLatin1String("refuse")) {
                 // Not recorded, and said so: no entry is expected.
                 if (refuses++ < 3)
@@ -519,11 +524,12 @@ TEST(Postes, TrentePostesUneMatinee)
         return v.empty() ? qint64(0) : v[std::min(v.size() - 1, size_t(c * double(v.size())))];
     };
     const qint64 p95 = centile(durees, 0.95);
-    std::printf("%d postes, %d résultats enregistrés, %d refusés (dits à l'élève) : %d places données deux fois, "
+    std::printf("%d postes, %d résultats enregistrés, %d refusés (dits à l'élève), %d fiches non lues à la connexion : "
+                "%d places données deux fois, "
                 "%d réservées deux fois au clic et reconnues avant le nom, %d entrées perdues, %d en trop ; "
                 "inscription à la sonnerie : médiane %lld ms, maximum %lld ms ; enregistrement d'un résultat : "
                 "médiane %lld ms, 95e centile %lld ms, maximum %lld ms ; temporaires : %d après la matinée, %d après un démarrage\n",
-                nombre, int(durees.size()), refuses, doubles, perdues, perduesEntrees, enTrop,
+                nombre, int(durees.size()), refuses, manquees, doubles, perdues, perduesEntrees, enTrop,
                 (long long)centile(inscriptions, 0.5), (long long)centile(inscriptions, 1.0), (long long)centile(durees, 0.5),
                 (long long)p95, (long long)centile(durees, 1.0), avant, apres);
     EXPECT_EQ(perduesEntrees, 0);
@@ -531,5 +537,6 @@ TEST(Postes, TrentePostesUneMatinee)
     // Recording did happen, and was refused rarely.
     EXPECT_GE(int(durees.size()), nombre * (secondes * 1000 / int(periode)) / 3);
     EXPECT_LE(refuses * 50, int(durees.size()));
+    EXPECT_LE(manquees * 50, int(durees.size()));
     EXPECT_LT(p95, 1000);
 }
