@@ -148,7 +148,6 @@ bool DossierSurPartage(const QString& dossier)
         case 0xFE534D42UL:   // the kernel's SMB 2 client
         case 0x517BUL:       // SMB 1
         case 0x6969UL:       // NFS
-        case 0x564C0000UL:   // 9p... (any remote file system counts)
             partage = true;
             break;
         default:
