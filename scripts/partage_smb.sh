@@ -46,7 +46,7 @@
 # Workstation 1 is smbnetfs; workstation 2 is rclone's SMB mount when rclone
 # has it, otherwise a second smbnetfs. Needs root (the server switches users,
 # /dev/fuse), the packages samba, smbnetfs, fuse3 (rclone optional; the VDE
-# switch, iproute2 and /dev/net/tun for --ecole; scripts/deps.sh --partage
+# switch, iproute2, strace and /dev/net/tun for --ecole; scripts/deps.sh --partage
 # installs them) and a build in build/. Without them it says what is missing
 # and exits with 0 (skipped) unless OKA_SMB_EXIGE=1.
 set -uo pipefail
@@ -80,7 +80,7 @@ test_partage=build/tests/partage/test_partage
 [ -x "$test_partage" ] || saute "$test_partage absent : construisez d'abord (scripts/build.sh)"
 if [ "$mode" = ecole ]; then
   manque=()
-  for c in ip nsenter vde_switch wirefilter; do
+  for c in ip nsenter vde_switch wirefilter strace; do
     command -v "$c" >/dev/null 2>&1 || manque+=("$c")
   done
   [ ${#manque[@]} -eq 0 ] || saute "absents pour le lien ralenti : ${manque[*]} ; scripts/deps.sh --partage les installe"
