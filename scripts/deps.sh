@@ -4,11 +4,13 @@
 # packages and stops.
 #   scripts/deps.sh          what the build, the program and the tests need
 #   scripts/deps.sh --fuzz   Clang and libFuzzer, for scripts/fuzz.sh
-#   scripts/deps.sh --partage  Samba, smbnetfs, FUSE 3 and rclone, for the test
-#                            share of scripts/partage_smb.sh (about ten seconds,
-#                            without the recommended extras). Asked for on
-#                            purpose: on a machine with an init system, the
-#                            samba package enables a system file server.
+#   scripts/deps.sh --partage  Samba, smbnetfs, FUSE 3, rclone, the VDE switch
+#                            and its wire filter (a delayed link),
+#                            iproute2 and strace, for the test share of
+#                            scripts/partage_smb.sh (about ten seconds, without
+#                            the recommended extras). Asked for on purpose: on
+#                            a machine with an init system, the samba package
+#                            enables a system file server.
 set -euo pipefail
 
 paquets=(
@@ -33,7 +35,7 @@ if [ "${1:-}" = --fuzz ]; then
 fi
 options_apt=()
 if [ "${1:-}" = --partage ]; then
-  paquets=(samba smbnetfs fuse3 rclone)
+  paquets=(samba smbnetfs fuse3 rclone vde2 vde-switch iproute2 strace)
   options_apt=(--no-install-recommends)
 fi
 

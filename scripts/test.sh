@@ -19,11 +19,12 @@ else
   cd build
 fi
 ctest --output-on-failure -j"$(nproc)" --timeout 600
-# The short run on a real Samba share mounted twice (skipped, with a message,
-# when the packages, root or /dev/fuse are missing; scripts/partage_smb.sh
-# --long for releases).
+# The short run on a real Samba share mounted twice, then the school: the
+# share behind a delayed link, the program beside `cat`, thirty workstations
+# (each skipped, with a message, when the packages, root, /dev/fuse or
+# /dev/net/tun are missing; scripts/partage_smb.sh --long for releases).
 if [ "${1:-}" != --sanitize ]; then
-  (cd .. && scripts/partage_smb.sh)
+  (cd .. && scripts/partage_smb.sh && scripts/partage_smb.sh --ecole)
 fi
 # Every window under a real window manager, when one is installed.
 if [ "${1:-}" != --sanitize ] && command -v Xvfb >/dev/null && command -v openbox >/dev/null \

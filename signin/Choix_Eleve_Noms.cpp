@@ -154,6 +154,18 @@ void Choix_Eleve::fermeSaisie()
                                     "l'établissement est accessible en écriture."),
                      Icone::Avertissement, Boutons::Ok);
         RemplitGrille();
+    } else if (fin == FinSaisie::PlacePrise) {
+        // Another workstation's client created this record over the
+        // reservation: the slot is its pupil's, nothing was written.
+        if (eleve_ == slot) {
+            eleve_ = -1;
+            fichierEleve_.clear();
+        }
+        ui().message(this, titre(),
+                     QStringLiteral("Un autre ordinateur a pris cette place au même moment. Clique sur une autre "
+                                    "place libre pour écrire ton nom."),
+                     Icone::Information, Boutons::Ok);
+        RemplitGrille();
     }
     nommePlaque(slot);
 }

@@ -7,12 +7,20 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QSysInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
+
+#ifdef Q_OS_LINUX
+#include <sys/vfs.h>
+#endif
 
 namespace oka {
 
@@ -104,17 +112,109 @@ QString SansJeton(const QString& texte)
     return texte.left(p) + (fin < 0 ? QString() : texte.mid(fin + CRLF.size()));
 }
 
+namespace {
+
+// The reservations this process holds: the record's path, its token, and
+// when its creation ended.
+struct Reservation {
+    QString jeton;
+    QElapsedTimer depuis;
+};
+
+QMutex& verrouReservations()
+{
+    static QMutex m;
+    return m;
+}
+
+QHash<QString, Reservation>& reservations()
+{
+    static QHash<QString, Reservation> r;
+    return r;
+}
+
+} // namespace
+
+bool DossierSurPartage(const QString& dossier)
+{
+#ifdef Q_OS_LINUX
+    static QMutex m;
+    static QHash<QString, bool> connus;
+    QMutexLocker l(&m);
+    const auto it = connus.constFind(dossier);
+    if (it != connus.constEnd())
+        return *it;
+    struct statfs sf {};
+    bool partage = false;
+    if (::statfs(QFile::encodeName(dossier.isEmpty() ? QStringLiteral(".") : dossier).constData(), &sf) == 0) {
+        switch (static_cast<unsigned long>(sf.f_type)) {
+        case 0x65735546UL:   // FUSE (smbnetfs, rclone, sshfs...)
+        case 0xFF534D42UL:   // the kernel's SMB client
+        case 0xFE534D42UL:   // the kernel's SMB 2 client
+        case 0x517BUL:       // SMB 1
+        case 0x6969UL:       // NFS
+            partage = true;
+            break;
+        default:
+            break;
+        }
+    }
+    connus.insert(dossier, partage);
+    return partage;
+#else
+    Q_UNUSED(dossier);
+    return true;   // the careful way where it cannot be told
+#endif
+}
+
 bool ReserveEmplacement(const Contexte& ctx, int groupe, int emplacement)
 {
     const QString chemin = CheminEleve(ctx, groupe, emplacement);
+    const bool partage = DossierSurPartage(ctx.dossierEtablissement);
+    // On a share, a record that exists is never written over: looked for by
+    // opening it (a client's view of the folder may be old), and again for a
+    // moment when missing (another workstation may be replacing it).
+    if (partage && FicheEleveExiste(chemin))
+        return false;
     const QString jeton = NouveauJeton();
+    QElapsedTimer creation;
+    creation.start();
     if (!creeExclusif(chemin, vers1252(EnregistrementEleve(MARQUEUR_OCCUPE) + JETON_RESERVATION + jeton + CRLF)))
         return false;
-    QThread::msleep(DELAI_JETON_MS);
+    // A share that took long to create this record may take as long to land
+    // another workstation's creation made at the same instant.
+    const qint64 cree = creation.elapsed();
+    QThread::msleep(static_cast<unsigned long>(partage ? std::clamp<qint64>(4 * cree, DELAI_JETON_MS, DELAI_CONFIRMATION_MS / 2)
+                                                      : DELAI_JETON_MS));
     // Another workstation's token: its creation came over this one. No
     // token or no record: the slot was given up or named meanwhile by the
     // workstation that holds it. Either way the slot is not this one's.
-    return LitCle(JETON_RESERVATION, ChargeFichier(chemin)) == jeton;
+    if (LitCle(JETON_RESERVATION, ChargeFichier(chemin)) != jeton)
+        return false;
+    QMutexLocker l(&verrouReservations());
+    Reservation& r = reservations()[chemin];
+    r.jeton = jeton;
+    r.depuis = creation;
+    return true;
+}
+
+bool ConfirmeReservation(const Contexte& ctx, int groupe, int emplacement)
+{
+    const QString chemin = CheminEleve(ctx, groupe, emplacement);
+    Reservation r;
+    {
+        QMutexLocker l(&verrouReservations());
+        const auto it = reservations().constFind(chemin);
+        if (it == reservations().constEnd())
+            return false;
+        r = *it;
+    }
+    if (DossierSurPartage(ctx.dossierEtablissement)) {
+        const qint64 reste = DELAI_CONFIRMATION_MS - r.depuis.elapsed();
+        if (reste > 0)
+            QThread::msleep(static_cast<unsigned long>(reste));
+    }
+    return LitCle(JETON_RESERVATION, ChargeFichier(chemin)) == r.jeton;
 }
 
 bool FicheEleveExiste(const QString& chemin)
@@ -139,6 +239,21 @@ bool FicheEleveExiste(const QString& chemin)
 FinSaisie FermeSaisieNom(const Contexte& ctx, int groupe, int emplacement, const QString& texte)
 {
     const QString chemin = CheminEleve(ctx, groupe, emplacement);
+    // Over a slot this process reserved: the reservation is confirmed before
+    // the name is taken or the record deleted. A record that holds anything
+    // else belongs to another workstation and is left alone.
+    bool reservee = false;
+    {
+        QMutexLocker l(&verrouReservations());
+        reservee = reservations().contains(chemin);
+    }
+    if (reservee) {
+        const bool confirmee = ConfirmeReservation(ctx, groupe, emplacement);
+        QMutexLocker l(&verrouReservations());
+        reservations().remove(chemin);
+        if (!confirmee && FicheEleveExiste(chemin))
+            return FinSaisie::PlacePrise;
+    }
     const bool existe = FicheEleveExiste(chemin);
     const QString lu = existe ? ChargeFichier(chemin) : QString();
     QString t = existe ? lu : QStringLiteral("[_NOM]\r\n[_AFA]\r\n[_MOP]\r\n");

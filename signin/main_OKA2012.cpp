@@ -6,12 +6,14 @@
 #include "Fichiers.h"
 #include "Interaction.h"
 #include "Partage.h"
+#include "MontagePartage.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cstdio>
@@ -93,6 +95,16 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsEmpty("OKA_FIN_A_L_AFFICHAGE"))
         fenetre.installEventFilter(&fin);
     fenetre.show();
+    // An establishment folder on a mount known to be unsafe for several
+    // workstations: said once, when the window is there; the program goes on.
+    if (qEnvironmentVariableIsEmpty("OKA_FIN_A_L_AFFICHAGE")) {
+        const QString avertissement = oka::AvertissementMontage(ctx.dossierEtablissement);
+        if (!avertissement.isEmpty())
+            QTimer::singleShot(0, &fenetre, [&fenetre, avertissement] {
+                oka::ui().message(&fenetre, fenetre.windowTitle(), avertissement, oka::Icone::Avertissement,
+                                  oka::Boutons::Ok);
+            });
+    }
     const int code = app.exec();
     if (qEnvironmentVariableIsEmpty("OKA_FIN_A_L_AFFICHAGE"))
         ImprimeComptes();

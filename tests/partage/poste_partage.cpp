@@ -16,6 +16,25 @@
 //       nomme S NOM | resultat S DETAIL | groupe NOM
 //       illisible WHAT | message TEXT | tient S (still reserved at the end) | fin N
 //
+//   poste_partage matinee APPLICATION ETABLISSEMENT TAMPON NUMERO DEPART FIN PERIODE
+//     A workstation through a school morning, on group 02 of the shared
+//     establishment folder, with its own buffer folder. At DEPART (the same
+//     instant on every workstation: the bell) it starts as the program
+//     starts (leftovers swept, the group read, the names grid filled in one
+//     folder operation), then its pupil signs in for the first time: one of
+//     the first four free plates reserved (at the same instant as the
+//     others, several on each plate), the
+//     name typed ("M<NUMERO>"), as the name entry closes (another free plate
+//     when that one turned out to be another's). Then, every PERIODE ms
+//     (give or take a third) until FIN: a start, the pupil signs in (the
+//     grid filled, the record read), answers a chapter (its questionnaire
+//     unpacked into the buffer folder) and the result is recorded as the
+//     work button records it. Prints:
+//       eleve S NOM MS (MS: from the bell to the name written) | perdue S
+//       resultat S DETAIL MS (MS: the recording's time)
+//       refuse S DETAIL WHY (not recorded, and the pupil told so)
+//       echec WHAT | fin N
+//
 //   poste_partage ecrivain ETABLISSEMENT N [sans-reprise]
 //     Records N result entries for the pupil of slot 01 of group 01, as the
 //     work button records them: the record looked for again for a moment
@@ -25,17 +44,28 @@
 //     "absente I" (sans-reprise) when nothing was recorded because the
 //     record was missing, "echec I" when the write failed, then "fin N".
 //
-//   poste_partage reserve ETABLISSEMENT TOURS DEPART PAS [sans-jeton]
-//     Round r (at DEPART + r * PAS ms, the same instant on every
-//     workstation) reserves slot r % 35 + 1 of group r / 35 + 2, and prints
-//     "gagne r" when it got it. "sans-jeton": the exclusive creation alone
-//     decides (the reservation without its token).
+//   poste_partage reserve ETABLISSEMENT TOURS DEPART PAS [sans-jeton|avec-jeton [NUMERO DECALAGE]]
+//     Round r (at DEPART + r * PAS ms, plus ((NUMERO / 2 + r) % 4) * DECALAGE
+//     ms: the same instant for some workstations, a little later for others)
+//     reserves slot r % 35 + 1 of group r / 35 + 2, prints "reserve r" when
+//     it got it, then names it "P<NUMERO>-<r>" as a name entry does once the
+//     confirmation is due: "gagne r" when the name was written, "detecte r"
+//     when the slot turned out to be another workstation's. "sans-jeton":
+//     the exclusive creation alone decides (the reservation without its
+//     token) and "gagne r" follows it, nothing is named. "lecture-unique":
+//     the token read back once after DELAI_JETON_MS decides, and the name is
+//     written at once (the reservation without its checks by opening and its
+//     confirmation).
 //
 //   poste_partage lecteur ETABLISSEMENT
 //     Opens and reads that record again and again, holding it open a
 //     millisecond each time, until stdin closes; prints "fin LECTURES ..."
 //     with how often the record was missing, and how often it was there
 //     again within the brief retries of a missing record.
+//
+//   poste_partage montage DOSSIER
+//     Prints the warning a start gives for an establishment folder there,
+//     on one line, or "convient".
 //
 //   poste_partage balaie DOSSIER
 //     Sweeps DOSSIER as a start does; prints how many temporary files were
@@ -51,13 +81,16 @@
 #include "Gestion_Groupe.h"
 #include "Groupes.h"
 #include "Interaction.h"
+#include "MontagePartage.h"
 #include "Notation.h"
+#include "Questionnaire.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -172,14 +205,22 @@ int postes(const QStringList& a)
             const int s = *tenus.begin();
             tenus.remove(s);
             if (hasard.bounded(5) == 0) {
-                dit(QStringLiteral("libere %1 %2").arg(s).arg(maintenant()));
-                if (FermeSaisieNom(ctx, GROUPE, s, QString()) != FinSaisie::Supprime)
+                const qint64 t = maintenant();
+                const FinSaisie fin = FermeSaisieNom(ctx, GROUPE, s, QString());
+                if (fin == FinSaisie::PlacePrise)
+                    dit(QStringLiteral("perdue %1").arg(s));
+                else if (fin != FinSaisie::Supprime)
                     dit(QStringLiteral("illisible annulation %1").arg(s));
+                else
+                    dit(QStringLiteral("libere %1 %2").arg(s).arg(t));
             } else {
                 const QString nom = QStringLiteral("P%1-%2").arg(numero).arg(++noms);
-                if (FermeSaisieNom(ctx, GROUPE, s, nom) == FinSaisie::Ecrit) {
+                const FinSaisie fin = FermeSaisieNom(ctx, GROUPE, s, nom);
+                if (fin == FinSaisie::Ecrit) {
                     eleves[s] = nom;
                     dit(QStringLiteral("nomme %1 %2").arg(s).arg(nom));
+                } else if (fin == FinSaisie::PlacePrise) {
+                    dit(QStringLiteral("perdue %1").arg(s));
                 }
             }
         } else if (r < 60 && eleves.size() + tenus.size() < 4 && !libres.isEmpty()) {
@@ -239,9 +280,119 @@ int postes(const QStringList& a)
         (void)g;
         QThread::usleep(hasard.bounded(1500u));
     }
+    // A reservation still held at the end is confirmed as a name entry
+    // would confirm it.
     for (int s : tenus)
-        dit(QStringLiteral("tient %1").arg(s));
+        dit(QString::fromLatin1(ConfirmeReservation(ctx, GROUPE, s) ? "tient %1" : "perdue %1").arg(s));
     dit(QStringLiteral("fin %1").arg(operations));
+    return 0;
+}
+
+// The names grid as a start or a sign-in fills it: the group, then every
+// slot's record, in one folder operation. Returns the free slots.
+QList<int> remplitGrille(const Contexte& ctx, int groupe)
+{
+    OperationDossiers grille;
+    ChargeGroupe(ctx, groupe);
+    QList<int> libres;
+    for (int s = 0; s <= DERNIER_EMPLACEMENT; ++s) {
+        const QString chemin = CheminEleve(ctx, groupe, s);
+        if (!FichierExiste(chemin))
+            libres << s;
+        else
+            ChargeFichier(chemin);
+    }
+    return libres;
+}
+
+int matinee(const QStringList& a)
+{
+    constexpr int groupe = 2;
+    Contexte ctx;
+    ctx.fixeDossierApplication(a[2]);
+    ctx.dossierEtablissement = a[3];
+    ctx.dossierTampon = a[4];
+    const int numero = a[5].toInt();
+    const qint64 depart = a[6].toLongLong(), fin = a[7].toLongLong(), periode = a[8].toLongLong();
+    declareDossierBrouillon(ctx.dossierTampon);
+    InteractionPoste seam;
+    Interaction::installe(&seam);
+    QRandomGenerator hasard(quint32(5000 + numero));
+    const QString archive = QStringLiteral("oka6_1A01.zip");
+    while (maintenant() < depart)
+        QThread::usleep(500);
+
+    // The bell: every workstation starts, and every new pupil clicks the
+    // first free plate at once.
+    BalayeTemporaires(ctx.dossierEtablissement);
+    int place = -1;
+    const QString nom = QStringLiteral("M%1").arg(numero);
+    // Pupils pick among the first few free plates: several on each at once.
+    for (int essai = 0; essai < 60 && place < 0 && maintenant() < fin + 120000; ++essai) {
+        const QList<int> libres = remplitGrille(ctx, groupe);
+        if (libres.isEmpty()) {
+            dit(QStringLiteral("echec aucune place libre"));
+            break;
+        }
+        const int s = libres.at(int(hasard.bounded(quint32(std::min<qsizetype>(libres.size(), 4)))));
+        if (!ReserveEmplacement(ctx, groupe, s)) {
+            QThread::msleep(hasard.bounded(50u));
+            continue;
+        }
+        const FinSaisie f = FermeSaisieNom(ctx, groupe, s, nom);
+        if (f == FinSaisie::Ecrit) {
+            place = s;
+            dit(QStringLiteral("eleve %1 %2 %3").arg(s).arg(nom).arg(maintenant() - depart));
+        } else if (f == FinSaisie::PlacePrise) {
+            dit(QStringLiteral("perdue %1").arg(s));
+        } else {
+            dit(QStringLiteral("echec nom %1 %2").arg(s).arg(int(f)));
+        }
+    }
+    if (place < 0) {
+        dit(QStringLiteral("echec pas de place"));
+        dit(QStringLiteral("fin 0"));
+        return 0;
+    }
+    const QString fichier = CheminEleve(ctx, groupe, place);
+    int n = 0;
+    while (maintenant() < fin) {
+        const qint64 attente = periode * 2 / 3 + qint64(hasard.bounded(quint32(periode * 2 / 3 + 1)));
+        QThread::msleep(static_cast<unsigned long>(std::max<qint64>(0, std::min(attente, fin - maintenant()))));
+        if (maintenant() >= fin)
+            break;
+        // A start, the sign-in, a chapter answered.
+        BalayeTemporaires(ctx.dossierEtablissement);
+        remplitGrille(ctx, groupe);
+        const QString connu = LitCleFichier(QStringLiteral("[_NOM]"), fichier);
+        if (connu != nom)
+            dit(QStringLiteral("echec connexion %1 [%2]").arg(place).arg(connu));
+        if (!ExtraitQuestionnaire(ctx, archive))
+            dit(QStringLiteral("echec questionnaire"));
+        // The result recorded as the work button records it: the record
+        // looked for, read again and written whole once.
+        ++n;
+        const QString detail = QStringLiteral("m%1-%2-").arg(numero).arg(n);
+        const QString code = CodeProgression(1, n % 25, archive);
+        const QString ligne = LigneResultat(QDate(2012, 3, 1), code, detail, QString::number(n % 101));
+        QElapsedTimer t;
+        t.start();
+        QString raison;
+        if (FicheEleveExiste(fichier)) {
+            const QString ancien = ChargeFichier(fichier);
+            if (ancien.isEmpty())
+                raison = QStringLiteral("illisible");
+            else if (!EcritFichier(fichier, FicheApresTravail(ancien, CodeProgression(1, (n + 1) % 25, archive), ligne)))
+                raison = QStringLiteral("ecriture errno %1").arg(errno);
+        } else {
+            raison = QStringLiteral("absente");
+        }
+        const qint64 ms = t.elapsed();
+        // A failure is told to the pupil ("not recorded"): counted apart.
+        dit(raison.isEmpty() ? QStringLiteral("resultat %1 %2 %3").arg(place).arg(detail).arg(ms)
+                             : QStringLiteral("refuse %1 %2 %3").arg(place).arg(detail, raison));
+    }
+    dit(QStringLiteral("fin %1").arg(n));
     return 0;
 }
 
@@ -289,19 +440,58 @@ int reserve(const QStringList& a)
     const int tours = a[3].toInt();
     const qint64 depart = a[4].toLongLong(), pas = a[5].toLongLong();
     const bool sansJeton = a.size() >= 7 && a[6] == QLatin1String("sans-jeton");
+    const bool lectureUnique = a.size() >= 7 && a[6] == QLatin1String("lecture-unique");
+    const int numero = a.size() >= 8 ? a[7].toInt() : 0;
+    const qint64 decalage = a.size() >= 9 ? a[8].toLongLong() : 0;
     InteractionPoste seam;
     Interaction::installe(&seam);
+    // Reservations won, named once their confirmation is due (a pupil types
+    // a name for longer), as the name entry closes.
+    struct Gagnee {
+        int tour;
+        qint64 quand;
+    };
+    QList<Gagnee> aNommer;
+    auto nomme = [&](const Gagnee& g) {
+        const int groupe = g.tour / DERNIER_EMPLACEMENT + 2, place = g.tour % DERNIER_EMPLACEMENT + 1;
+        const FinSaisie fin = FermeSaisieNom(ctx, groupe, place, QStringLiteral("P%1-%2").arg(numero).arg(g.tour));
+        if (fin == FinSaisie::Ecrit)
+            dit(QStringLiteral("gagne %1").arg(g.tour));
+        else if (fin == FinSaisie::PlacePrise)
+            dit(QStringLiteral("detecte %1").arg(g.tour));
+        else
+            dit(QStringLiteral("illisible nom %1 %2").arg(g.tour).arg(int(fin)));
+    };
     for (int r = 0; r < tours; ++r) {
         const int groupe = r / DERNIER_EMPLACEMENT + 2, place = r % DERNIER_EMPLACEMENT + 1;
         const QString chemin = CheminEleve(ctx, groupe, place);
-        const qint64 top = depart + r * pas;
+        // Round after round, other workstations come first: the later ones
+        // find a record created a few milliseconds before.
+        const qint64 top = depart + r * pas + ((numero / 2 + r) % 4) * decalage;
+        while (!aNommer.isEmpty() && aNommer.first().quand + DELAI_CONFIRMATION_MS <= maintenant())
+            nomme(aNommer.takeFirst());
         while (maintenant() < top)
             QThread::usleep(200);
-        const bool gagne = sansJeton ? creeExclusif(chemin, vers1252(EnregistrementEleve(MARQUEUR_OCCUPE)))
-                                     : ReserveEmplacement(ctx, groupe, place);
-        if (gagne)
-            dit(QStringLiteral("gagne %1").arg(r));
+        if (sansJeton) {
+            if (creeExclusif(chemin, vers1252(EnregistrementEleve(MARQUEUR_OCCUPE))))
+                dit(QStringLiteral("gagne %1").arg(r));
+        } else if (lectureUnique) {
+            // The token read back once, 40 ms after the creation, and the
+            // name written at once.
+            const QString jeton = NouveauJeton();
+            if (creeExclusif(chemin, vers1252(EnregistrementEleve(MARQUEUR_OCCUPE) + JETON_RESERVATION + jeton + CRLF))) {
+                QThread::msleep(DELAI_JETON_MS);
+                if (LitCle(JETON_RESERVATION, ChargeFichier(chemin)) == jeton
+                    && EcritFichier(chemin, EnregistrementEleve(QStringLiteral("P%1-%2").arg(numero).arg(r))))
+                    dit(QStringLiteral("gagne %1").arg(r));
+            }
+        } else if (ReserveEmplacement(ctx, groupe, place)) {
+            dit(QStringLiteral("reserve %1").arg(r));
+            aNommer.append({r, maintenant()});
+        }
     }
+    for (const Gagnee& g : std::as_const(aNommer))
+        nomme(g);
     dit(QStringLiteral("fin %1").arg(tours));
     return 0;
 }
@@ -375,10 +565,17 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList a = app.arguments();
+    if (a.size() >= 9 && a[1] == QLatin1String("matinee"))
+        return matinee(a);
     if (a.size() >= 8 && a[1] == QLatin1String("postes"))
         return postes(a);
     if (a.size() >= 4 && a[1] == QLatin1String("ecrivain"))
         return ecrivain(a);
+    if (a.size() >= 3 && a[1] == QLatin1String("montage")) {
+        const QString m = AvertissementMontage(a[2]);
+        dit(m.isEmpty() ? QStringLiteral("convient") : QString(m).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        return 0;
+    }
     if (a.size() >= 3 && a[1] == QLatin1String("balaie"))
         return balaie(a);
     if (a.size() >= 6 && a[1] == QLatin1String("reserve"))

@@ -117,6 +117,42 @@ TEST_F(Accueil, UnePlaceLibreSInscritEtSeReserve)
     EXPECT_EQ(w->eleveSelectionne(), 0);
 }
 
+// Another workstation's client created the record over this reservation
+// (its creation was not exclusive, and landed late): the name typed is not
+// written over that workstation's pupil; the pupil is told why and the grid
+// shows the slot as the other workstation left it.
+TEST_F(Accueil, UnePlaceReserveeQuUnAutrePosteAPriseEstRefuseeAvantLeNom)
+{
+    struct Cas {
+        const char* quoi;
+        QString fiche;   // what the other workstation left in the record
+        QString plaque;  // what the grid shows afterwards
+    };
+    const Cas cas[] = {
+        {"sa réservation", QStringLiteral("[_NOM]##occupé##\r\n[_AFA]\r\n[_MOP]\r\n[_JETON]0123456789abcdef0123456789abcdef\r\n"),
+         MARQUEUR_OCCUPE},
+        {"son élève nommé", QStringLiteral("[_NOM]Inès\r\n[_AFA]\r\n[_MOP]\r\n"), QStringLiteral("Inès")},
+    };
+    demarre();
+    int place = 9;
+    for (const Cas& c : cas) {
+        clic(place);
+        ASSERT_TRUE(saisie()->isVisible()) << c.quoi;
+        p.d.ecrit(etab(QStringLiteral("00%1_elv.txt").arg(place, 2, 10, QLatin1Char('0'))), c.fiche);
+        saisie()->insert(QStringLiteral("Chloé"));
+        ui.attendMessage(Contexte::titrePrincipal(),
+                         QStringLiteral("Un autre ordinateur a pris cette place au même moment. Clique sur une autre "
+                                        "place libre pour écrire ton nom."),
+                         Icone::Information, Boutons::Ok, Reponse::Ok);
+        touche(Qt::Key_Return);
+        EXPECT_FALSE(ui.resteAttentes()) << c.quoi;
+        EXPECT_EQ(lit(QStringLiteral("00%1_elv.txt").arg(place, 2, 10, QLatin1Char('0'))), c.fiche) << c.quoi;
+        EXPECT_EQ(plaque(place)->text(), c.plaque) << c.quoi;
+        EXPECT_EQ(w->eleveSelectionne(), -1) << c.quoi;
+        ++place;
+    }
+}
+
 TEST_F(Accueil, SansAutoInscriptionUnePlaceVideNeFaitRien)
 {
     param(QStringLiteral("[ELV_AUTO_INSCRIPTION]0\r\n"));

@@ -7,6 +7,7 @@
 
 #include <QProcess>
 #include <QThread>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -212,4 +213,41 @@ TEST(Groupes, UnDrapeauNonNulEstVrai)
     d.ecrit(QStringLiteral("etablissement/05___grp.txt"), QStringLiteral("[NOM]CM2\r\n[MOT_PASSE_ELEVE]0.0\r\n[ABANDON]\r\n"));
     EXPECT_FALSE(ChargeGroupe(d.ctx(), 5).motPasseEleve);
     EXPECT_FALSE(ChargeGroupe(d.ctx(), 5).sansAbandon);
+}
+
+// The reservation is confirmed before the name is taken: a record that
+// holds anything but this reservation's token is another workstation's and
+// is left as it is, whatever the text typed; a record gone meanwhile is
+// created again with the name only where none exists.
+TEST(Groupes, UneReservationEstConfirmeeAvantQueLeNomSoitPris)
+{
+    InteractionTest ui;
+    DossierTest d;
+    const QString eleve = QStringLiteral("etablissement/0004_elv.txt");
+    const QString autre = QStringLiteral("[_NOM]##occupé##\r\n[_AFA]\r\n[_MOP]\r\n[_JETON]ffffffff00000001000000010000abcd\r\n");
+    EXPECT_FALSE(ConfirmeReservation(d.ctx(), 0, 4));   // nothing reserved here
+    for (const QString& texte : {QStringLiteral("Léa"), QString(), QStringLiteral("  ")}) {
+        ASSERT_TRUE(ReserveEmplacement(d.ctx(), 0, 4));
+        EXPECT_TRUE(ConfirmeReservation(d.ctx(), 0, 4));
+        d.ecrit(eleve, autre);   // another workstation's creation, landed late
+        EXPECT_FALSE(ConfirmeReservation(d.ctx(), 0, 4));
+        EXPECT_EQ(FermeSaisieNom(d.ctx(), 0, 4, texte), FinSaisie::PlacePrise) << texte.toStdString();
+        EXPECT_EQ(d.lit(eleve), autre);
+        // Closed: the reservation is no longer this process's.
+        EXPECT_FALSE(ConfirmeReservation(d.ctx(), 0, 4));
+        ASSERT_TRUE(QFile::remove(d.chemin(eleve)));
+    }
+    // Named by the other workstation: the same.
+    ASSERT_TRUE(ReserveEmplacement(d.ctx(), 0, 4));
+    d.ecrit(eleve, QStringLiteral("[_NOM]Inès\r\n[_AFA]\r\n[_MOP]\r\n"));
+    EXPECT_EQ(FermeSaisieNom(d.ctx(), 0, 4, QStringLiteral("Léa")), FinSaisie::PlacePrise);
+    EXPECT_EQ(d.lit(eleve), QStringLiteral("[_NOM]Inès\r\n[_AFA]\r\n[_MOP]\r\n"));
+    // Gone: the name is written where no record exists.
+    ASSERT_TRUE(QFile::remove(d.chemin(eleve)));
+    ASSERT_TRUE(ReserveEmplacement(d.ctx(), 0, 4));
+    ASSERT_TRUE(QFile::remove(d.chemin(eleve)));
+    EXPECT_EQ(FermeSaisieNom(d.ctx(), 0, 4, QStringLiteral("Léa")), FinSaisie::Ecrit);
+    EXPECT_EQ(d.lit(eleve), QStringLiteral("[_NOM]Léa\r\n[_AFA]\r\n[_MOP]\r\n"));
+    // A local folder is no share; the table of mounts says so too.
+    EXPECT_FALSE(DossierSurPartage(d.ctx().dossierEtablissement));
 }
