@@ -312,8 +312,11 @@ ExecuteurScript::Copie ExecuteurScript::copie(const QString& source, const QStri
     // start of both programs sweeps when a run was cut), with the rights of
     // the file it replaces (a program stays executable) and its date, then
     // renamed over it in one step.
-    const QString provisoire =
-        nomTemporaire(destination, QString::number(QRandomGenerator::global()->generate(), 36));
+    static const QLatin1StringView kSignes("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    QString alea;   // six letters or digits, as the sweep recognises them
+    for (int i = 0; i < 6; ++i)
+        alea += QChar(kSignes[QRandomGenerator::global()->bounded(int(kSignes.size()))]);
+    const QString provisoire = nomTemporaire(destination, alea);
     QFile sortie(provisoire);
     errno = 0;
     if (!sortie.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 #include <QPushButton>
@@ -606,8 +607,8 @@ TEST(Interruption, UnActualiseurTueEnCoursDInstallationEstTermineParLeSuivant)
     QProcess suite;
     ASSERT_NO_FATAL_FAILURE(lanceSansSurveillance(suite, m.racine() + "Actualiseur"));
     EXPECT_EQ(suite.exitCode(), 0);
-    const QStringList installes = QDir(m.racine() + "donnees").entryList(QDir::Files);
-    EXPECT_EQ(installes.size(), kFichiers);
+    const QStringList installes = QDir(m.racine() + "donnees").entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(installes.size(), kFichiers) << installes.filter(QRegularExpression("~|\\.[^t]")).join(' ').toStdString();
     EXPECT_EQ(m.d.lit("donnees/f1199.txt"), "1199");
     EXPECT_EQ(m.d.lit("MAJ/MAJ_Installees.dat"), "E-0001.zip\r\n");
     EXPECT_FALSE(m.d.existe("MAJ/" + NOM_VERROU));
