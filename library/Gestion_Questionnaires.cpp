@@ -45,7 +45,7 @@ const QString kConfirmeSuppression =
                    "La question ne sera plus posée pour les effacements suivants tant\n"
                    "que la fenêtre de gestion des questionnaires sera ouverte.");
 const QString kPartage = QStringLiteral("Le questionnaire va être déposé sur le serveur pour être relu par M. Dorval.\n"
-                                        "Le logiciel sera bloqué pendant le temps du transfert. Voulez-vous continuer ?");
+                                        "Pendant le transfert, seul le bouton « Annuler » reste actif. Voulez-vous continuer ?");
 const QString kListe = QStringLiteral("OKA6_Liste_Romans.csv");
 const QString kFiche = QStringLiteral("OKA6_Fiche.txt");
 const QString kSuffixeNouvelle = QStringLiteral(".nouveau");

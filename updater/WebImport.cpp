@@ -43,8 +43,8 @@ WebImport::WebImport(const Contexte& ctx, const QString& parametres, QWidget* pa
     saisieEtat_->setTabChangesFocus(true);
     saisieEtat_->setMinimumSize(420, 160);
 
-    etiq_ = new QLabel(QStringLiteral("Attention : le téléchargement s'effectue en mode synchrone. Le logiciel sera "
-                                      "bloqué jusqu'à la fin de l'opération."),
+    etiq_ = new QLabel(QStringLiteral("Attention : pendant le téléchargement, seuls le bouton « Arrêter » et la "
+                                      "touche Échap restent actifs."),
                        this);
     etiq_->setObjectName(QStringLiteral("etiq"));
     etiq_->setWordWrap(true);

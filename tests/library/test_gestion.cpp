@@ -698,7 +698,7 @@ TEST_F(GestionQuestionnaires, IndexRebuildAndShareRefused)
         choisit(w, 0);
         seam.attendMessage(kTitre,
                            u("Le questionnaire va être déposé sur le serveur pour être relu par M. Dorval.\n"
-                             "Le logiciel sera bloqué pendant le temps du transfert. Voulez-vous continuer ?"),
+                             "Pendant le transfert, seul le bouton « Annuler » reste actif. Voulez-vous continuer ?"),
                            Icone::Question, Boutons::OuiNon, Reponse::Non);
         clique(w, u("Btn_Partager"));
     });
@@ -726,7 +726,7 @@ TEST_F(GestionQuestionnaires, ShareUploadsTheArchiveToTheDepotServer)
         choisit(w, 0);   // Alice
         seam.attendMessage(kTitre,
                            u("Le questionnaire va être déposé sur le serveur pour être relu par M. Dorval.\n"
-                             "Le logiciel sera bloqué pendant le temps du transfert. Voulez-vous continuer ?"),
+                             "Pendant le transfert, seul le bouton « Annuler » reste actif. Voulez-vous continuer ?"),
                            Icone::Question, Boutons::OuiNon, Reponse::Oui);
         seam.attendMessage(u("Transfert terminé"), u("Dépôt du fichier oka6_000B.zip effectué"), Icone::Information,
                            Boutons::Ok, Reponse::Ok);
@@ -758,7 +758,7 @@ TEST_F(GestionQuestionnaires, ShareToAStalledServerIsStoppedByAnnuler)
         choisit(w, 0);
         seam.attendMessage(kTitre,
                            u("Le questionnaire va être déposé sur le serveur pour être relu par M. Dorval.\n"
-                             "Le logiciel sera bloqué pendant le temps du transfert. Voulez-vous continuer ?"),
+                             "Pendant le transfert, seul le bouton « Annuler » reste actif. Voulez-vous continuer ?"),
                            Icone::Question, Boutons::OuiNon, Reponse::Oui);
         seam.attendMessage(u("Problème !"), u("Problème de connexion. Erreur :  42\nTransfert arrêté."),
                            Icone::Avertissement, Boutons::Ok, Reponse::Ok);
