@@ -229,6 +229,9 @@ int InteractionQt::lance(const QString& cible)
 
 void InteractionQt::sablier(bool actif)
 {
+    // A program without windows (a tool, a helper process) has no pointer.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
     if (actif)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     else

@@ -111,8 +111,27 @@ bool attendFin(const Voix& v, int ms = 30000)
 
 } // namespace
 
+// The speech service's client library reads its list of voices (thousands
+// with espeak-ng) with a search that runs over the whole rest of the list for
+// each line; under the address checker, which measures every string it
+// searches, that list takes many minutes. The real voice is heard by the
+// normal build of these tests.
+#if defined(__SANITIZE_ADDRESS__)
+#define OKA_VERIFICATEUR_ADRESSES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OKA_VERIFICATEUR_ADRESSES 1
+#endif
+#endif
+#ifdef OKA_VERIFICATEUR_ADRESSES
+#define SAUTE_SOUS_VERIFICATEUR() GTEST_SKIP() << "liste des voix trop lente sous le vérificateur d'adresses"
+#else
+#define SAUTE_SOUS_VERIFICATEUR() (void)0
+#endif
+
 TEST(Voix, LaVoixFrancaiseDuModuleParleDansUnFichier)
 {
+    SAUTE_SOUS_VERIFICATEUR();
     ServiceVoix service;
     QString raison;
     if (!service.demarre(raison))
@@ -138,6 +157,7 @@ TEST(Voix, LaVoixFrancaiseDuModuleParleDansUnFichier)
 // pressing it speaks.
 TEST(Voix, EcouterParleAvecLaVraieVoix)
 {
+    SAUTE_SOUS_VERIFICATEUR();
     ServiceVoix service;
     QString raison;
     if (!service.demarre(raison))
