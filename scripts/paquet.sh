@@ -26,7 +26,7 @@
 # that reads aloud) and the data the program needs at run time: the fonts
 # behind Arial, Courier New and Times, and adduser for the group oka6.
 # Recommended: the speech service with its French voice (without it the quiz
-# says that reading aloud is not available), the toolkit's French texts (the
+# shows no "Écouter" and the program goes on), the toolkit's French texts (the
 # programs load qtbase_fr from Qt's translations folder when it is there,
 # and show the toolkit's English texts otherwise), a PDF viewer.
 # The author's name, support address and web address come from
