@@ -9,8 +9,9 @@
 # position-independent executables) and without the tests.
 #
 # The package installs that build's application folder (OKA2012,
-# Actualiseur, the modules libTransfertsFTP.so, libArchivesZIP.so and
-# libImpression.so, ressources/, oka6_documentation.pdf) as /usr/lib/oka6,
+# Actualiseur, the modules libTransfertsFTP.so, libArchivesZIP.so,
+# libImpression.so and libLectureVoix.so, ressources/, oka6_documentation.pdf)
+# as /usr/lib/oka6,
 # read-only, with the sample library in /usr/lib/oka6/exemples/; the command
 # oka6 in /usr/bin; a French desktop entry, the icon (SVG and PNG at the usual
 # sizes), the AppStream metadata, a manual page. Nothing under /usr is
@@ -21,17 +22,26 @@
 #
 # Dependencies: those of the binaries and of the modules (dpkg-shlibdeps:
 # libcurl comes from the FTP module, which the programs load when a transfer
-# begins) and the data the program needs at run time: French Qt texts, the
-# fonts behind Arial, Courier New and Times, and adduser for the group oka6.
+# begins; QtTextToSpeech from the speech module, loaded by the first quiz
+# that reads aloud) and the data the program needs at run time: the fonts
+# behind Arial, Courier New and Times, and adduser for the group oka6.
+# Recommended: the speech service with its French voice (without it the quiz
+# shows no "Écouter" and the program goes on), the toolkit's French texts (the
+# programs load qtbase_fr from Qt's translations folder when it is there,
+# and show the toolkit's English texts otherwise), a PDF viewer.
 # The author's name, support address and web address come from
 # ressources/configuration.txt.
 #
 # Settings from the environment:
 #   OKA_VERSION=x.y.z          the version built (default: CMakeLists.txt's)
 #   OKA_CLE_PUBLIQUE_MAJ=hex   the publisher's public key of the updates
-#   OKA_CLE_PUBLIQUE_MAJ_FICHIER=file   the same, read from a file (its first
-#                              line); either is written as [CLE_PUBLIQUE_MAJ]
-#                              into the installed configuration.txt
+#   OKA_CLE_PUBLIQUE_MAJ_FICHIER=file   the same, read from a file: its first
+#                              line, the key alone or the line
+#                              "[CLE_PUBLIQUE_MAJ]<key>" that signe_maj cle
+#                              prints; either is written as [CLE_PUBLIQUE_MAJ]
+#                              into the installed configuration.txt. Without
+#                              a key the installed updater installs nothing
+#                              (the depot window's key field can give one)
 #   OKA_TACHES=n               parallel build jobs (default: every processor)
 #
 # Installs what it needs to build the package when missing (dpkg-dev,
@@ -69,10 +79,10 @@ cmake -S . -B "$construction" -G Ninja -DCMAKE_BUILD_TYPE=None -DOKA_TESTS=OFF -
   -DCMAKE_CXX_FLAGS="$drapeaux_cxx" -DCMAKE_EXE_LINKER_FLAGS="$drapeaux_ld" \
   -DCMAKE_SHARED_LINKER_FLAGS="$drapeaux_ld" -DCMAKE_MODULE_LINKER_FLAGS="$drapeaux_ld" >/dev/null
 cmake --build "$construction" -j"${OKA_TACHES:-$(nproc)}" --target OKA2012 Actualiseur TransfertsFTP ArchivesZIP \
-  Impression oka_ressources oka_exercices oka_documentation
+  Impression LectureVoix oka_ressources oka_exercices oka_documentation
 inst=$construction/installation
 mkdir -p build
-for f in OKA2012 Actualiseur libTransfertsFTP.so libArchivesZIP.so libImpression.so oka6_documentation.pdf ressources/configuration.txt exercices/index.txt; do
+for f in OKA2012 Actualiseur libTransfertsFTP.so libArchivesZIP.so libImpression.so libLectureVoix.so oka6_documentation.pdf ressources/configuration.txt exercices/index.txt; do
   [ -e "$inst/$f" ] || { echo "$inst/$f manque : la construction est incomplète" >&2; exit 1; }
 done
 
@@ -95,10 +105,10 @@ app=$racine/usr/lib/oka6
 install -d -m 0755 "$app" "$app/exemples"
 install -m 0755 "$inst/OKA2012" "$inst/Actualiseur" "$app/"
 strip --strip-unneeded --remove-section=.comment --remove-section=.note "$app/OKA2012" "$app/Actualiseur"
-# The FTP transport, the ZIP archives and the printing, beside the programs
-# that load them; modules, not shared libraries others link to: no soname, no
-# symlink.
-modules="libTransfertsFTP.so libArchivesZIP.so libImpression.so"
+# The FTP transport, the ZIP archives, the printing and the reading aloud,
+# beside the programs that load them; modules, not shared libraries others
+# link to: no soname, no symlink.
+modules="libTransfertsFTP.so libArchivesZIP.so libImpression.so libLectureVoix.so"
 for m in $modules; do
   install -m 0644 "$inst/$m" "$app/"
   strip --strip-unneeded --remove-section=.comment --remove-section=.note "$app/$m"
@@ -109,7 +119,8 @@ find "$app/ressources" -type f -exec chmod 0644 {} +
 # The publisher's public key of the updates, when given.
 cle=${OKA_CLE_PUBLIQUE_MAJ:-}
 if [ -z "$cle" ] && [ -n "${OKA_CLE_PUBLIQUE_MAJ_FICHIER:-}" ]; then
-  cle=$(head -n 1 "$OKA_CLE_PUBLIQUE_MAJ_FICHIER" | tr -d ' \r\n')
+  [ -r "$OKA_CLE_PUBLIQUE_MAJ_FICHIER" ] || { echo "clé publique des mises à jour : $OKA_CLE_PUBLIQUE_MAJ_FICHIER illisible" >&2; exit 1; }
+  cle=$(head -n 1 "$OKA_CLE_PUBLIQUE_MAJ_FICHIER" | tr -d ' \r\n' | sed 's/^\[CLE_PUBLIQUE_MAJ\]//')
 fi
 if [ -n "$cle" ]; then
   [[ $cle =~ ^[0-9A-Fa-f]{64}$ ]] || { echo "clé publique des mises à jour : 64 chiffres hexadécimaux attendus" >&2; exit 1; }
@@ -189,20 +200,23 @@ printf 'Source: oka6\n\nPackage: oka6\nArchitecture: any\n' > "$travail/shlibs/d
 racine_abs=$(cd "$racine" && pwd)
 shlibs=$(cd "$travail/shlibs" && dpkg-shlibdeps -O "$racine_abs/usr/lib/oka6/OKA2012" "$racine_abs/usr/lib/oka6/Actualiseur" \
            "$racine_abs/usr/lib/oka6/libTransfertsFTP.so" "$racine_abs/usr/lib/oka6/libArchivesZIP.so" \
-           "$racine_abs/usr/lib/oka6/libImpression.so" 2>/dev/null \
+           "$racine_abs/usr/lib/oka6/libImpression.so" "$racine_abs/usr/lib/oka6/libLectureVoix.so" 2>/dev/null \
          | sed -n 's/^shlibs:Depends=//p')
 [ -n "$shlibs" ] || { echo "dpkg-shlibdeps n'a rien trouvé" >&2; exit 1; }
 
 # What the package needs besides the libraries, and what it recommends: one
-# entry a line, added here (speech for the pupils' screen reader, viewers).
+# entry a line.
 depends_donnees=$(paste -sd, - <<'LISTE' | sed 's/,/, /g'
 adduser
 fonts-liberation2
 fonts-dejavu-core
-qt6-translations-l10n
 LISTE
 )
 recommande=$(paste -sd, - <<'LISTE' | sed 's/,/, /g'
+qt6-speech-speechd-plugin
+speech-dispatcher
+speech-dispatcher-espeak-ng
+qt6-translations-l10n
 xdg-utils
 evince | okular | atril | qpdfview | pdf-viewer
 LISTE

@@ -8,9 +8,14 @@
 #   scripts/verifie_paquet.sh --installe   then, as root on a computer where
 #        the package may be installed and removed: apt install ./…deb; the
 #        program started under Xvfb by two ordinary users made for the check
-#        (useradd), who share the same establishment; an upgrade that keeps the
-#        school's data and the teacher's questionnaires; remove that keeps the
-#        data, purge that erases it. The users made are deleted at the end.
+#        (useradd), who share the same establishment; the depot settings
+#        saved from F6; the updater of a package built without the
+#        publisher's key, which fetches and installs nothing and says so; an
+#        upgrade to a higher version built with a key made by signe_maj, that
+#        keeps the school's data and the teacher's questionnaires, whose
+#        updater installs an archive of the signed catalogue; links planted
+#        in the shared folders left alone; remove that keeps the data, purge
+#        that erases it. The users made are deleted at the end.
 #
 # Exits non-zero at the first failed check, naming it.
 set -euo pipefail
@@ -32,7 +37,8 @@ if [ ${#manquants[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_[@]}" apt-get install -y -qq "${manquants[@]}"
 fi
 
-scripts/paquet.sh
+# The package checked first is built without the key of the updates.
+env -u OKA_CLE_PUBLIQUE_MAJ -u OKA_CLE_PUBLIQUE_MAJ_FICHIER scripts/paquet.sh
 deb=$(ls -t build/oka6_*.deb | head -n 1)
 
 echecs=0
@@ -48,6 +54,7 @@ r=$x/racine
 
 echo "Fichiers"
 for f in usr/lib/oka6/OKA2012 usr/lib/oka6/Actualiseur usr/lib/oka6/libTransfertsFTP.so usr/lib/oka6/libArchivesZIP.so usr/lib/oka6/libImpression.so \
+         usr/lib/oka6/libLectureVoix.so \
          usr/lib/oka6/oka6_documentation.pdf \
          usr/lib/oka6/ressources/configuration.txt usr/lib/oka6/ressources/Fonts/Helvetica.afm \
          usr/lib/oka6/exemples/index.txt usr/bin/oka6 etc/oka6/chemins.txt \
@@ -70,7 +77,7 @@ verifie "le lanceur garde le umask de la session" bash -c "! grep -q '^ *umask' 
 verifie "la page de manuel ne nomme pas /opt" bash -c "! zcat $r/usr/share/man/man1/oka6.1.gz | grep -q /opt"
 verifie "etc/oka6/comptes.conf : toutes les sessions par défaut" grep -q '^TOUTES_LES_SESSIONS=oui' "$r/etc/oka6/comptes.conf"
 # Debian's hardening flags (dpkg-buildflags, hardening=+all).
-for b in OKA2012 Actualiseur libTransfertsFTP.so libArchivesZIP.so libImpression.so; do
+for b in OKA2012 Actualiseur libTransfertsFTP.so libArchivesZIP.so libImpression.so libLectureVoix.so; do
   verifie "$b : relocations en lecture seule liées au démarrage (relro, bindnow)" \
     bash -c "readelf -lW $r/usr/lib/oka6/$b | grep -q GNU_RELRO && readelf -dW $r/usr/lib/oka6/$b | grep -qE 'BIND_NOW|FLAGS_1.*NOW'"
   verifie "$b : protection de la pile" bash -c "readelf -sW --dyn-syms $r/usr/lib/oka6/$b | grep -q __stack_chk_fail"
@@ -81,7 +88,7 @@ done
 verifie "construit avec les drapeaux de dpkg-buildflags (fortify, stack protector)" \
   bash -c "grep '^CMAKE_CXX_FLAGS:' build-paquet/CMakeCache.txt | grep -q -- '-D_FORTIFY_SOURCE=' && grep '^CMAKE_CXX_FLAGS:' build-paquet/CMakeCache.txt | grep -q -- '-fstack-protector-strong'"
 verifie "oka6 lance /usr/lib/oka6/OKA2012" grep -q '^exec /usr/lib/oka6/OKA2012' "$r/usr/bin/oka6"
-verifie "programmes sans informations de débogage" bash -c "! file $r/usr/lib/oka6/OKA2012 $r/usr/lib/oka6/Actualiseur $r/usr/lib/oka6/libTransfertsFTP.so $r/usr/lib/oka6/libArchivesZIP.so $r/usr/lib/oka6/libImpression.so | grep -q 'with debug_info'"
+verifie "programmes sans informations de débogage" bash -c "! file $r/usr/lib/oka6/OKA2012 $r/usr/lib/oka6/Actualiseur $r/usr/lib/oka6/libTransfertsFTP.so $r/usr/lib/oka6/libArchivesZIP.so $r/usr/lib/oka6/libImpression.so $r/usr/lib/oka6/libLectureVoix.so | grep -q 'with debug_info'"
 # libcurl is loaded with the FTP module when a transfer begins, never at a
 # program's start; the module names it itself.
 verifie "le module FTP dépend de libcurl" bash -c "readelf -d $r/usr/lib/oka6/libTransfertsFTP.so | grep -q 'NEEDED.*libcurl'"
@@ -96,6 +103,16 @@ verifie "le module ZIP est un module Qt des programmes" bash -c "strings $r/usr/
 verifie "le module d'impression dépend de QtPrintSupport" bash -c "readelf -d $r/usr/lib/oka6/libImpression.so | grep -q 'NEEDED.*libQt6PrintSupport'"
 verifie "les programmes ne chargent pas QtPrintSupport au démarrage" bash -c "! readelf -d $r/usr/lib/oka6/OKA2012 $r/usr/lib/oka6/Actualiseur | grep -q 'NEEDED.*libQt6PrintSupport'"
 verifie "le module d'impression est un module Qt des programmes" bash -c "strings $r/usr/lib/oka6/libImpression.so | grep -q fr.oka6.ImpressionLignes"
+# And Qt's text to speech with the reading-aloud module, at the first quiz
+# that reads aloud.
+verifie "le module de lecture à voix haute dépend de QtTextToSpeech" bash -c "readelf -d $r/usr/lib/oka6/libLectureVoix.so | grep -q 'NEEDED.*libQt6TextToSpeech'"
+verifie "les programmes ne chargent pas QtTextToSpeech au démarrage" bash -c "! readelf -d $r/usr/lib/oka6/OKA2012 $r/usr/lib/oka6/Actualiseur | grep -q 'NEEDED.*libQt6TextToSpeech'"
+verifie "le module de lecture à voix haute est un module Qt des programmes" bash -c "strings $r/usr/lib/oka6/libLectureVoix.so | grep -q fr.oka6.MoteurVoix"
+# Only what the installed programs use: no test data, no build leftovers.
+verifie "rien des essais ni de la construction dans le paquet" \
+  bash -c "! find $r \( -iname '*test*' -o -iname '*essai*' -o -iname '*.o' -o -iname '*.a' -o -iname 'CMake*' -o -iname '*.cmake' -o -iname '*~' \) | grep ."
+verifie "dans /usr/lib/oka6, seulement les programmes, leurs modules et leurs données" \
+  bash -c "[ \"\$(ls -A $r/usr/lib/oka6 | sort | tr '\n' ' ')\" = 'Actualiseur MAJ OKA2012 chemins.txt exemples exercices libArchivesZIP.so libImpression.so libLectureVoix.so libTransfertsFTP.so oka6_documentation.pdf ressources ' ]"
 
 echo "Propriétaires et permissions"
 verifie "tout appartient à root/root" bash -c "! dpkg-deb -c $deb | awk '{print \$2}' | grep -v '^root/root$' | grep -q ."
@@ -104,14 +121,26 @@ verifie "programmes 0755" bash -c "[ \$(stat -c %a $r/usr/lib/oka6/OKA2012) = 75
 verifie "module FTP 0644" test "$(stat -c %a $r/usr/lib/oka6/libTransfertsFTP.so)" = 644
 verifie "module ZIP 0644" test "$(stat -c %a $r/usr/lib/oka6/libArchivesZIP.so)" = 644
 verifie "module d'impression 0644" test "$(stat -c %a $r/usr/lib/oka6/libImpression.so)" = 644
+verifie "module de lecture à voix haute 0644" test "$(stat -c %a $r/usr/lib/oka6/libLectureVoix.so)" = 644
 verifie "fichiers de données 0644" bash -c "! find $r/usr/lib/oka6/ressources $r/usr/lib/oka6/exemples $r/usr/share -type f ! -perm 0644 | grep -q ."
 verifie "dossiers 0755" bash -c "! find $r -type d ! -perm 0755 | grep -q ."
 
 echo "Données de contrôle"
 depends=$(sed -n 's/^Depends: //p' "$x/DEBIAN/control")
-for p in libqt6widgets6 libqt6gui6 libqt6core6 libqt6printsupport6 libzip4 libcurl4 libsodium23 qt6-translations-l10n fonts-liberation2 fonts-dejavu-core adduser; do
+for p in libqt6widgets6 libqt6gui6 libqt6core6 libqt6printsupport6 libqt6texttospeech6 libzip4 libcurl4 libsodium23 fonts-liberation2 fonts-dejavu-core adduser; do
   verifie "dépend de $p" bash -c "echo '$depends' | tr ',' '\n' | grep -q '^ *$p\\b'"
 done
+# The speech service and its French voice, and the toolkit's French texts:
+# recommended, since the programs do without them (no "Écouter", Qt's
+# English texts); a PDF viewer for the guide.
+recommends=$(sed -n 's/^Recommends: //p' "$x/DEBIAN/control")
+for p in qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng qt6-translations-l10n xdg-utils evince; do
+  verifie "recommande $p" bash -c "echo '$recommends' | tr ',|' '\n\n' | grep -q '^ *$p *$'"
+done
+verifie "ne dépend ni du service de parole ni des textes de Qt" \
+  bash -c "! echo '$depends' | tr ',|' '\n\n' | grep -qE '^ *(qt6-speech-speechd-plugin|speech-dispatcher|qt6-translations-l10n)\\b'"
+verifie "sans clé donnée, aucune clé des mises à jour dans configuration.txt" \
+  bash -c "! iconv -f WINDOWS-1252 -t UTF-8 $r/usr/lib/oka6/ressources/configuration.txt | grep -qE '^\\[CLE_PUBLIQUE_MAJ\\][0-9A-Fa-f]'"
 verifie "conffiles : /etc/oka6/chemins.txt et comptes.conf" test "$(cat "$x/DEBIAN/conffiles")" = $'/etc/oka6/chemins.txt\n/etc/oka6/comptes.conf'
 verifie "preinst, postinst et postrm exécutables, en sh correct" \
   bash -c "for s in preinst postinst postrm; do [ -x $x/DEBIAN/\$s ] && sh -n $x/DEBIAN/\$s || exit 1; done"
@@ -315,7 +344,7 @@ verifie "la fenêtre des dossiers dit que /etc/oka6/chemins.txt n'est pas modifi
   seance "$prof" dossiers
 verifie "/etc/oka6/chemins.txt inchangé" test "$(cat /etc/oka6/chemins.txt)" = $'[etablissement]/var/lib/oka6/etablissement/\r'
 
-echo "Paramètres du serveur de dépôt : F6 par $prof, relus par Actualiseur de $eleve"
+echo "Paramètres du serveur de dépôt : F6 par $prof"
 # The depot server: the tests' FTP server on 127.0.0.1, a free port, one
 # user, and the update folder holding an update archive whose script
 # installs a questionnaire into exercices/ and would replace OKA2012.
@@ -332,20 +361,20 @@ lignes = ['[DATE]01/12/2026' + s + '[NOMBRE]2' + s + '[COMMENTAIRE]Vérification
 open(sys.argv[1], 'wb').write(('\r\n'.join(lignes) + '\r\n').encode('cp1252'))
 PY
 (cd "$x/archive" && zip -q "$x/ftp/maj/E-20261201.zip" Script_Installation.txt oka6_ZZ01.zip OKA2012)
-# Signed as the publisher signs: a key pair of the build tree's tool, the
-# catalogue written beside the archive in the server's folder, and the public
-# key in the installation's settings for this check (put back after).
-signe=build/updater/signe_maj
-configuration=/usr/lib/oka6/ressources/configuration.txt
-cp -p "$configuration" "$x/configuration.txt"
-cle=$("$signe" cle "$x/editeur.cle" | sed -n 's/^\[CLE_PUBLIQUE_MAJ\]//p')
-"$signe" signe "$x/editeur.cle" "$x/ftp/maj/E-20261201.zip" >/dev/null
-sed -i "s/^\[CLE_PUBLIQUE_MAJ\][0-9a-fA-F]*/[CLE_PUBLIQUE_MAJ]$cle/" "$configuration"
-grep -q '^\[CLE_PUBLIQUE_MAJ\]' "$configuration" || printf '[CLE_PUBLIQUE_MAJ]%s\r\n' "$cle" >> "$configuration"
+# Signed as the publisher signs: a key pair of the project's tool (the secret
+# key stays in $x), the signed catalogue written beside the archive in the
+# server's update folder. The package installed was built without the
+# public key; the next version is built with it.
+scripts/signe_maj.sh cle "$x/editeur.cle" > "$x/editeur.pub"
+cle=$(sed -n 's/^\[CLE_PUBLIQUE_MAJ\]//p' "$x/editeur.pub")
+verifie "clé de l'éditeur faite par signe_maj cle" bash -c "[[ '$cle' =~ ^[0-9a-f]{64}\$ ]]"
+scripts/signe_maj.sh signe "$x/editeur.cle" "$x/ftp/maj/E-20261201.zip" >/dev/null
+verifie "catalogue signé à côté de l'archive" test -f "$x/ftp/maj/MAJ_Catalogue.txt" -a -f "$x/ftp/maj/MAJ_Catalogue.sig"
+verifie "signe_maj verifie accepte le dossier du serveur" scripts/signe_maj.sh verifie "$cle" "$x/ftp/maj"
 chmod -R a+rX "$x/ftp"
 mkfifo "$x/ftp.entree"
 /usr/bin/python3 tests/support/serveur_ftp.py --racine "$x/ftp" --utilisateur ecole --mot-passe depot2026 \
-  --journal --duree-max 900 < "$x/ftp.entree" > "$x/ftp.port" 2> "$x/ftp.log" &
+  --journal --duree-max 3600 < "$x/ftp.entree" > "$x/ftp.port" 2> "$x/ftp.log" &
 ftp_pid=$!
 exec 9> "$x/ftp.entree"
 for i in $(seq 1 50); do grep -q '^PORT' "$x/ftp.port" && break; sleep 0.1; done
@@ -356,12 +385,77 @@ verifie "F6 : rw_ftp.dat enregistré par $prof dans $V/FTP, 0664, groupe oka6" \
   bash -c "[ \"\$(stat -c '%U %G %a' $V/FTP/rw_ftp.dat 2>/dev/null)\" = '$prof oka6 664' ]"
 verifie "F6 : rw_ftp.dat brouillé (ni l'hôte ni le mot de passe en clair)" \
   bash -c "! grep -qaE '127\.0\.0\.1|depot2026' $V/FTP/rw_ftp.dat"
+
+echo "Mise à jour refusée par un paquet construit sans la clé de l'éditeur"
+programme_avant=$(md5sum /usr/lib/oka6/OKA2012)
+seance "$eleve" actualiseur || true
+mv "$x/ecran_${eleve}_actualiseur.png" "$x/ecran_sans_cle.png" 2>/dev/null || true
+[ -n "${OKA_CAPTURES:-}" ] && cp "$x/ecran_sans_cle.png" "$OKA_CAPTURES/" 2>/dev/null
+journal_sans_cle=$(ls $V/MAJ/LOG_Historique_*.txt 2>/dev/null | head -n 1)
+j=$(iconv -f WINDOWS-1252 -t UTF-8 "${journal_sans_cle:-/dev/null}" | tr -d '\r')
+echo "$j" > "$x/journal_sans_cle.txt"
+[ -n "${OKA_CAPTURES:-}" ] && cp "$x/journal_sans_cle.txt" "$OKA_CAPTURES/"
+verifie "sans clé : le journal des téléchargements dit qu'aucune mise à jour n'est téléchargée ni installée" \
+  grep -qF "> Cette installation n'a pas de clé de mise à jour : aucune mise à jour n'est téléchargée ni installée." <<< "$j"
+verifie "sans clé : Actualiseur ne demande rien au serveur" bash -c "! grep -q 'logged in' $x/ftp.log"
+verifie "sans clé : aucune archive dans MAJ/" bash -c "! ls $V/MAJ/ | grep -qi '\\.zip\$'"
+verifie "sans clé : le questionnaire de l'archive n'est pas installé" test ! -e "$V/exercices/oka6_ZZ01.zip"
+verifie "sans clé : le programme OKA2012 est intact" test "$(md5sum /usr/lib/oka6/OKA2012)" = "$programme_avant"
+verifie "rien n'est écrit sous /usr ni dans /etc/oka6 par les programmes" test "$(etat_usr)" = "$usr_avant"
+
+echo "Sessions choisies (le réglage du README)"
+# The README's recipe for keeping the program to some sessions.
+sed -i 's/^TOUTES_LES_SESSIONS=oui/TOUTES_LES_SESSIONS=non/' /etc/oka6/comptes.conf
+deluser --quiet "$eleve" oka6
+chmod o-rx /var/lib/oka6
+verifie "$eleve, hors du groupe, ne lit ni n'écrit l'établissement" \
+  su -s /bin/sh "$eleve" -c "! ls $E >/dev/null 2>&1 && ! touch $E/essai 2>/dev/null && ! test -r $E/00___grp.txt"
+verifie "$prof, du groupe, y écrit toujours" su -s /bin/sh "$prof" -c "touch $E/essai && rm $E/essai"
+verifie "$prof démarre toujours le programme" seance "$prof" demarre
+
+
+echo "Mise à niveau vers une version plus récente, faite du même arbre, avec la clé de l'éditeur"
+version_actuelle=$(dpkg-query -W -f='${Version}' oka6)
+IFS=. read -r va vb vc <<< "$version_actuelle"
+suivante="$va.$vb.$((vc + 1))"
+OKA_VERSION=$suivante OKA_CLE_PUBLIQUE_MAJ= OKA_CLE_PUBLIQUE_MAJ_FICHIER="$x/editeur.pub" scripts/paquet.sh > "$x/paquet2.log" 2>&1 || { tail -n 30 "$x/paquet2.log"; exit 1; }
+deb2=build/oka6_${suivante}_$(dpkg --print-architecture).deb
+verifie "paquet $suivante construit" test -f "$deb2"
+# The school's data: a pupil with a result; a teacher's questionnaire; a
+# sample the teacher changed, one the teacher deleted.
+printf '[_NOM]Léa\r\n[_AFA]\r\n[_MOP]\r\n[DT]20261120|[FC]100oka6_1A01.zip|[DET]j0-|[SC]80\r\n' | iconv -f UTF-8 -t WINDOWS-1252 > "$E/0000_elv.txt"
+chgrp oka6 "$E/0000_elv.txt"; chmod 0664 "$E/0000_elv.txt"
+echo "questionnaire de l'école" > $V/exercices/oka6_ZZ99.zip
+echo "modifié par l'enseignant" > $V/exercices/oka6_1A01.zip
+rm $V/exercices/oka6_1B08.zip
+avant=$(md5sum "$E"/* $V/exercices/* | sort)
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb2" > "$x/apt.log" 2>&1 || { cat "$x/apt.log"; exit 1; }
+verifie "mise à niveau $version_actuelle -> $suivante" test "$(dpkg-query -W -f='${Version}' oka6)" = "$suivante"
+verifie "l'établissement et les questionnaires sont inchangés" test "$(md5sum "$E"/* $V/exercices/* | sort)" = "$avant"
+verifie "le roman d'exemple supprimé n'est pas remis" test ! -e $V/exercices/oka6_1B08.zip
+verifie "le réglage des sessions est gardé, $eleve n'est pas remis dans le groupe" \
+  bash -c "grep -q '^TOUTES_LES_SESSIONS=non' /etc/oka6/comptes.conf && ! id -nG $eleve | grep -qw oka6 && [ \$(stat -c %a /var/lib/oka6) = 750 ]"
+verifie "dossiers communs toujours 2775" \
+  bash -c "for d in $E $V/exercices $V/MAJ $V/FTP; do [ \"\$(stat -c '%a %G' \$d)\" = '2775 oka6' ] || exit 1; done"
+
+verifie "la clé publique de l'éditeur est dans le configuration.txt installé" \
+  grep -qaxF "[CLE_PUBLIQUE_MAJ]$cle"$'\r' /usr/lib/oka6/ressources/configuration.txt
+# Back to every session, as the README says: $eleve in the group again, the
+# data open; the school's questionnaire and the changed sample put back.
+rm -f $V/exercices/oka6_ZZ99.zip
+install -m 0664 -g oka6 /usr/lib/oka6/exemples/oka6_1A01.zip $V/exercices/oka6_1A01.zip
+adduser --quiet "$eleve" oka6
+chmod o+rx /var/lib/oka6
+verifie "$eleve, de nouveau dans le groupe (adduser), écrit dans l'établissement" \
+  su -s /bin/sh "$eleve" -c "touch $E/essai && rm $E/essai"
+usr_avant=$(etat_usr)
+
+echo "Mise à jour signée : Actualiseur de $eleve, avec les paramètres enregistrés par $prof"
 programme_avant=$(md5sum /usr/lib/oka6/OKA2012)
 seance "$eleve" actualiseur || true
 verifie "Actualiseur de $eleve s'est connecté avec les paramètres enregistrés" grep -q "USER 'ecole' logged in" "$x/ftp.log"
 verifie "l'archive téléchargée dans MAJ/ par $eleve, 0664" \
   bash -c "[ \"\$(stat -c '%U %a' $V/MAJ/E-20261201.zip 2>/dev/null)\" = '$eleve 664' ]"
-cp -p "$x/configuration.txt" "$configuration"
 historique=$(ls $V/MAJ/MAJ_Historique_*.txt 2>/dev/null | head -n 1)
 verifie "l'historique de l'année est écrit" test -n "$historique"
 h=$(iconv -f WINDOWS-1252 -t UTF-8 "${historique:-/dev/null}" | tr -d '\r')
@@ -373,7 +467,6 @@ verifie "historique : copie du questionnaire réussie" grep -qF "> Copie sans re
 verifie "historique : la copie sur OKA2012 est refusée et notée" \
   bash -c "grep -qF '> Tentative de copie de : /usr/lib/oka6/OKA2012' <<< \"\$1\" && grep -qF '> Erreur critique lors de la tentative de copie de :' <<< \"\$1\"" _ "$h"
 verifie "le programme OKA2012 est intact" test "$(md5sum /usr/lib/oka6/OKA2012)" = "$programme_avant"
-
 echo "Permissions de ce que font les programmes"
 verifie "des fichiers ont bien été faits par les deux sessions" \
   bash -c "find $V \( -user $prof \) -type f | grep -q . && find $V \( -user $eleve \) -type f | grep -q ."
@@ -414,7 +507,9 @@ rm -f "$V/FTP/rw_ftp.dat"; mv "$x/rw_ftp.dat" "$V/FTP/rw_ftp.dat"
 # with another update archive on the server so that the teacher's updater
 # downloads, installs and rebuilds the index.
 (cd "$x/archive" && LC_ALL=C sed -i 's/ZZ01/ZZ02/' Script_Installation.txt && mv oka6_ZZ01.zip oka6_ZZ02.zip \
-  && zip -q "$x/ftp/maj/E-20261202.zip" Script_Installation.txt oka6_ZZ02.zip && chmod a+r "$x/ftp/maj/E-20261202.zip")
+  && zip -q "$x/ftp/maj/E-20261202.zip" Script_Installation.txt oka6_ZZ02.zip)
+scripts/signe_maj.sh signe "$x/editeur.cle" "$x/ftp/maj/E-20261201.zip" "$x/ftp/maj/E-20261202.zip" >/dev/null
+chmod -R a+rX "$x/ftp"
 liens=("$V/MAJ/MAJ_Historique_$annee.txt:$cible" "$V/MAJ/LOG_Historique_$annee.txt:$absente" "$V/exercices/index.txt:$cible")
 for l in "${liens[@]}"; do mv "${l%%:*}" "$x/$(basename "${l%%:*}")" 2>/dev/null || true; plante "${l%%:*}" "${l#*:}"; done
 seance "$prof" actualiseur || true
@@ -431,45 +526,11 @@ verifie "rien n'est écrit sous /usr ni dans /etc/oka6 par les programmes" test 
 exec 9>&-
 kill "$ftp_pid" 2>/dev/null; ftp_pid=
 
-echo "Sessions choisies (le réglage du README)"
-# The README's recipe for keeping the program to some sessions.
-sed -i 's/^TOUTES_LES_SESSIONS=oui/TOUTES_LES_SESSIONS=non/' /etc/oka6/comptes.conf
-deluser --quiet "$eleve" oka6
-chmod o-rx /var/lib/oka6
-verifie "$eleve, hors du groupe, ne lit ni n'écrit l'établissement" \
-  su -s /bin/sh "$eleve" -c "! ls $E >/dev/null 2>&1 && ! touch $E/essai 2>/dev/null && ! test -r $E/00___grp.txt"
-verifie "$prof, du groupe, y écrit toujours" su -s /bin/sh "$prof" -c "touch $E/essai && rm $E/essai"
-verifie "$prof démarre toujours le programme" seance "$prof" demarre
-
-echo "Mise à niveau vers une version plus récente, faite du même arbre"
-version_actuelle=$(dpkg-query -W -f='${Version}' oka6)
-IFS=. read -r va vb vc <<< "$version_actuelle"
-suivante="$va.$vb.$((vc + 1))"
-OKA_VERSION=$suivante scripts/paquet.sh > "$x/paquet2.log" 2>&1 || { tail -n 30 "$x/paquet2.log"; exit 1; }
-deb2=build/oka6_${suivante}_$(dpkg --print-architecture).deb
-verifie "paquet $suivante construit" test -f "$deb2"
-# The school's data: a pupil with a result; a teacher's questionnaire; a
-# sample the teacher changed, one the teacher deleted.
-printf '[_NOM]Léa\r\n[_AFA]\r\n[_MOP]\r\n[DT]20261120|[FC]100oka6_1A01.zip|[DET]j0-|[SC]80\r\n' | iconv -f UTF-8 -t WINDOWS-1252 > "$E/0000_elv.txt"
-chgrp oka6 "$E/0000_elv.txt"; chmod 0664 "$E/0000_elv.txt"
-echo "questionnaire de l'école" > $V/exercices/oka6_ZZ99.zip
-echo "modifié par l'enseignant" > $V/exercices/oka6_1A01.zip
-rm $V/exercices/oka6_1B08.zip
-avant=$(md5sum "$E"/* $V/exercices/* | sort)
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb2" > "$x/apt.log" 2>&1 || { cat "$x/apt.log"; exit 1; }
-verifie "mise à niveau $version_actuelle -> $suivante" test "$(dpkg-query -W -f='${Version}' oka6)" = "$suivante"
-verifie "l'établissement et les questionnaires sont inchangés" test "$(md5sum "$E"/* $V/exercices/* | sort)" = "$avant"
-verifie "le roman d'exemple supprimé n'est pas remis" test ! -e $V/exercices/oka6_1B08.zip
-verifie "le réglage des sessions est gardé, $eleve n'est pas remis dans le groupe" \
-  bash -c "grep -q '^TOUTES_LES_SESSIONS=non' /etc/oka6/comptes.conf && ! id -nG $eleve | grep -qw oka6 && [ \$(stat -c %a /var/lib/oka6) = 750 ]"
-verifie "dossiers communs toujours 2775" \
-  bash -c "for d in $E $V/exercices $V/MAJ $V/FTP; do [ \"\$(stat -c '%a %G' \$d)\" = '2775 oka6' ] || exit 1; done"
-
 echo "Désinstallation"
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq oka6 > "$x/apt.log" 2>&1 || { cat "$x/apt.log"; exit 1; }
 verifie "remove : programme retiré" test ! -e /usr/lib/oka6/OKA2012 -a ! -e /usr/bin/oka6
 verifie "remove : rien ne reste sous /usr/lib/oka6" test ! -e /usr/lib/oka6
-verifie "remove : données et groupe gardés" test -f "$E/0000_elv.txt" -a -f $V/exercices/oka6_ZZ99.zip
+verifie "remove : données et groupe gardés" test -f "$E/0000_elv.txt" -a -f $V/exercices/oka6_ZZ01.zip
 verifie "remove : le message dit où sont les données" grep -q "données de l'école sont conservées" "$x/apt.log"
 DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq oka6 > "$x/apt.log" 2>&1 || { cat "$x/apt.log"; exit 1; }
 verifie "purge : le message annonce l'effacement" grep -q "effacement des données de l'école" "$x/apt.log"
