@@ -59,8 +59,8 @@ bool tagImage(const QString& tag)
 
 QString fichierImage(const Contexte& ctx, const QString& nom)
 {
-    const QString c = resoutNom(ctx.dossierRessources, nom);
-    return QFileInfo(c).isFile() ? c : QString();
+    // From the start's listing of ressources/ (no look at each picture).
+    return fichierDans(ctx.dossierRessources, nom);
 }
 
 void poseImage(QWidget* w, const QPixmap& img, const QPixmap& desactivee)

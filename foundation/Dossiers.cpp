@@ -98,8 +98,13 @@ bool CreeDossier(const QString& chemin)
 
 bool ResoutDossiers(Contexte& ctx)
 {
+    // Inside the start's operation, the application folder's listing (taken
+    // for the sweep of leftovers anyway) answers the lookups of chemins.txt,
+    // ressources/, exercices/ and MAJ/.
+    prendListage(ctx.dossierApplication);
     ctx.fixeDossierApplication(ctx.dossierApplication);
     QString etablissement, tampon, documents;
+    QStringList presents;   // the folders seen there: each looked at once
     const QString chemins = resoutNom(ctx.dossierApplication, QStringLiteral("chemins.txt"));
     QString t;
     if (ChargeEnregistrement(chemins, t)) {
@@ -111,7 +116,9 @@ bool ResoutDossiers(Contexte& ctx)
             if (v.isEmpty())
                 continue;
             *cibles[i] = RemplaceJokers(v, ctx);
-            if (!DossierExiste(*cibles[i])) {
+            if (DossierExiste(*cibles[i])) {
+                presents << *cibles[i];
+            } else {
                 const Reponse r = ui().message(
                     nullptr, Contexte::titrePrincipal(),
                     QStringLiteral("Le dossier ") + *cibles[i] + QStringLiteral(" n'a pas été trouvé.\n")
@@ -123,7 +130,7 @@ bool ResoutDossiers(Contexte& ctx)
             }
         }
     }
-    if (!DossierExiste(ctx.dossierMAJ))
+    if (presenceConnue(ctx.dossierApplication, QStringLiteral("MAJ")) != 1 && !DossierExiste(ctx.dossierMAJ))
         CreeDossier(ctx.dossierMAJ);
 
     const QString docs = DossierSpecial(5);
@@ -143,7 +150,7 @@ bool ResoutDossiers(Contexte& ctx)
         || tampon == ctx.dossierExercices || tampon == ctx.dossierRessources || tampon == ctx.dossierMAJ;
     declareDossierBrouillon(partage ? QString() : tampon);
     for (const QString& d : {etablissement, tampon, documents})
-        if (!DossierExiste(d))
+        if (!presents.contains(d) && !DossierExiste(d))
             CreeDossier(d);
     return true;
 }

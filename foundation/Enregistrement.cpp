@@ -127,8 +127,10 @@ QString ChargeFichier(const QString& chemin)
 
 bool ChargeEnregistrement(const QString& chemin, QString& texte)
 {
+    // One open of the name as given (no look before it); another spelling
+    // is looked for only when that name is not there.
     QByteArray octets;
-    if (!litOctets(surDisque(chemin), octets)) {
+    if (!litOctetsSansCasse(chemin, octets)) {
         texte.clear();
         return false;
     }

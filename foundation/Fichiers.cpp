@@ -481,6 +481,20 @@ struct Listage {
         return qHash(QByteArrayView(v.data(), static_cast<qsizetype>(v.size())));
     }
 
+    // The name's entry (any case), or -1.
+    qsizetype indice(const QString& n)
+    {
+        const QString trouve = cherche(n);
+        if (trouve.isEmpty())
+            return -1;
+        const QByteArray o = QFile::encodeName(trouve);
+        const std::string_view v(o.constData(), size_t(o.size()));
+        for (size_t k = 0; k < debuts.size(); ++k)
+            if (vue(octets, debuts[k]) == v)
+                return qsizetype(k);
+        return -1;
+    }
+
     QString cherche(const QString& n)
     {
         if (!indexe)
@@ -1049,6 +1063,92 @@ bool presentDansDossier(const QString& dossier, const QString& nom)
     if (!listeDossier(dossier, l))
         return false;
     return !l.cherche(nom).isEmpty();
+}
+
+void prendListage(const QString& dossier)
+{
+    listageOperation(dossier);
+}
+
+QString fichierDans(const QString& dossier, const QString& nom)
+{
+    if (nom.isEmpty())
+        return QString();
+    Listages& ls = listages();
+    if (ls.profondeur > 0) {
+        auto it = ls.dossiers.find(dossier);
+        if (it != ls.dossiers.end()) {
+            const qsizetype k = it->second.indice(nom);
+            if (k < 0)
+                return QString();
+            const QString chemin = dossier + it->second.nom(it->second.debuts[size_t(k)]);
+            const unsigned char t = it->second.types[size_t(k)];
+#ifdef Q_OS_UNIX
+            if (t == DT_REG)
+                return chemin;
+            if (t != DT_LNK && t != DT_UNKNOWN)
+                return QString();
+#endif
+            compteOperation(OperationFichier::Etat, chemin);
+            return QFileInfo(chemin).isFile() ? chemin : QString();
+        }
+    }
+#ifdef Q_OS_UNIX
+    // One look at the name as given; the folder listed only when it is not
+    // there so.
+    auto regulier = [](const QString& c, bool& existe) {
+        const QByteArray n = natif(c);
+        compteOperation(OperationFichier::Etat, n);
+        struct stat st;
+        existe = ::stat(n.constData(), &st) == 0;
+        return existe && S_ISREG(st.st_mode);
+    };
+    bool existe = false;
+    const QString exact = dossier + nom;
+    if (regulier(exact, existe)) {
+        if (ls.profondeur > 0)
+            ls.vus[dossier].insert(nom);
+        return exact;
+    }
+    if (existe)
+        return QString();
+    const QString trouve = nomSansCasse(dossier, nom);
+    if (trouve.isEmpty() || trouve == nom)
+        return QString();
+    return regulier(dossier + trouve, existe) ? dossier + trouve : QString();
+#else
+    const QString c = resoutNom(dossier, nom);
+    return QFileInfo(c).isFile() ? c : QString();
+#endif
+}
+
+bool litOctetsSansCasse(const QString& chemin, QByteArray& octets)
+{
+    const qsizetype p = chemin.lastIndexOf(QLatin1Char('/'));
+    if (p < 0 || p + 1 == chemin.size())
+        return litOctets(chemin, octets);
+    const QString dossier = chemin.left(p + 1), nom = chemin.mid(p + 1);
+#ifdef Q_OS_UNIX
+    Listages& ls = listages();
+    if (ls.profondeur > 0 && ls.dossiers.count(dossier))
+        return litOctets(resoutNom(dossier, nom), octets);   // the listing answers the lookup
+    if (litOctets(chemin, octets)) {
+        if (ls.profondeur > 0)
+            ls.vus[dossier].insert(nom);
+        return true;
+    }
+    if (errno != ENOENT)
+        return false;
+    // Not there as given: another spelling of it, from one listing.
+    const QString trouve = nomSansCasse(dossier, nom);
+    if (trouve.isEmpty() || trouve == nom) {
+        errno = ENOENT;
+        return false;
+    }
+    return litOctets(dossier + trouve, octets);
+#else
+    return litOctets(resoutNom(dossier, nom), octets);
+#endif
 }
 
 OperationDossiers::OperationDossiers()

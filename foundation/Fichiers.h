@@ -199,6 +199,24 @@ bool presentDansDossier(const QString& dossier, const QString& nom);
 // where one open costs less than listing a folder of thousands.
 int presenceConnue(const QString& dossier, const QString& nom);
 
+// Inside an operation: takes `dossier`'s listing now, for the lookups that
+// follow (a start lists the folders of the installation for its sweep of
+// leftovers anyway: taken first, it answers the lookups made before the
+// sweep without a request each). Outside one: nothing.
+void prendListage(const QString& dossier);
+
+// The path of `nom` in `dossier` (any case) when it is a plain file there,
+// else an empty text: from the type the operation's listing gives (no
+// request) when it holds one, else by one look at the name (and a listing
+// only when it is not there as given).
+QString fichierDans(const QString& dossier, const QString& nom);
+
+// Reads `chemin` like litOctets, its last component matched without regard
+// to case: the name as given by one open (no look before it), the folder
+// listed only when that name is not there; answered from the operation's
+// listing when it holds one.
+bool litOctetsSansCasse(const QString& chemin, QByteArray& octets);
+
 // One operation (filling the names grid, a start-up, an export): while an
 // instance lives on this thread, each folder is listed at most once for the
 // lookups of resoutNom, and listed again after a write of this layer into it

@@ -17,7 +17,9 @@
 #                                     default; --ecole --long: five minutes
 #                                     and a full establishment;
 #                                     OKA_ECOLE_MESURES=0: the workstations
-#                                     alone; OKA_ECOLE_RETARDS="1 5": the
+#                                     alone; OKA_ECOLE_SEULEMENT=mesures: the
+#                                     measures alone, of both mounts on
+#                                     every link; OKA_ECOLE_RETARDS="1 5": the
 #                                     one-way delays in ms, the workstations
 #                                     on the first; a speed goal missed
 #                                     fails the run with
@@ -374,6 +376,11 @@ if [ "$mode" = ecole ]; then
     --entrees "$entrees" --bibliotheque build/installation/exercices >/dev/null \
     || { echo "partage SMB : l'établissement n'a pas pu être généré" >&2; exit 1; }
   cp -r "$scratch/genere/." "$etab/" || { echo "partage SMB : copie de l'établissement impossible" >&2; exit 1; }
+  seulement=${OKA_ECOLE_SEULEMENT:-}
+  case "$seulement" in
+    ''|mesures) ;;
+    *) echo "partage SMB : OKA_ECOLE_SEULEMENT=$seulement inconnu (mesures)" >&2; exit 2 ;;
+  esac
   premier=
   for retard_ms in ${OKA_ECOLE_RETARDS:-1 5}; do
     if [ -z "$premier" ]; then premier=$retard_ms; fi
@@ -381,13 +388,14 @@ if [ "$mode" = ecole ]; then
     echo "--- lien de $((2 * retard_ms)) ms aller-retour"
     mesures=("smbnetfs|$poste1" "$client2|$poste2")
     # On the slow link the short run measures the first mount only (rclone
-    # there lists the folder for every lookup: minutes).
-    [ "$retard_ms" != "$premier" ] && [ "$long" = 0 ] && mesures=("smbnetfs|$poste1")
+    # there lists the folder for every lookup: minutes); the measures alone
+    # take both.
+    [ "$retard_ms" != "$premier" ] && [ "$long" = 0 ] && [ -z "$seulement" ] && mesures=("smbnetfs|$poste1")
     [ "${OKA_ECOLE_MESURES:-1}" = 0 ] || for m in "${mesures[@]}"; do
       timeout --kill-after=10 900 build/tests/partage/mesure_partage "${m%%|*}" build/installation "${m#*|}/etablissement/" \
         "$scratch/mesure" || buts=$((buts + 1))
     done
-    if [ "$retard_ms" = "$premier" ]; then
+    if [ "$retard_ms" = "$premier" ] && [ -z "$seulement" ]; then
       # Thirty workstations on the first link (2 ms), each with a client of its own
       # as in a school (one FUSE client serves its requests one after the
       # other): the two mounts above and more of both kinds, in turn.

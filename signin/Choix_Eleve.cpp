@@ -435,12 +435,13 @@ bool Choix_Eleve::demarre()
     RepareAuDemarrage(ctx_, this);
     // 4-6. Pictures and title.
     ImagesBoutons(this, ctx_);
-    const QString changer = resoutNom(ctx_.dossierRessources, QStringLiteral("btn_changer.gif"));
-    if (QFileInfo(changer).isFile())
+    // Both from the listing of ressources/ the sweep took (no look at each).
+    const QString changer = fichierDans(ctx_.dossierRessources, QStringLiteral("btn_changer.gif"));
+    if (!changer.isEmpty())
         changer_->setImageDifferee(changer);
     setWindowTitle(titre());
-    const QString fLogo = resoutNom(ctx_.dossierRessources, QStringLiteral("LogoLRD.gif"));
-    if (QFileInfo(fLogo).isFile())
+    const QString fLogo = fichierDans(ctx_.dossierRessources, QStringLiteral("LogoLRD.gif"));
+    if (!fLogo.isEmpty())
         logo_->setImageDifferee(fLogo);
     // 7-8. Older pupil data.
     const QString questionConversion = QStringLiteral(
@@ -448,7 +449,10 @@ bool Choix_Eleve::demarre()
         "Sur un réseau, la mise à jour doit être effectuée sur un seul poste et les autres utilisateurs ne doivent "
         "pas utiliser le logiciel.\n\nEtes-vous prêt à lancer cette mise à jour ?");
     auto conversion = [&](const QString& temoin, bool (*convertit)(const Contexte&)) {
-        if (!FichierExiste(resoutNom(ctx_.dossierEtablissement, temoin)))
+        // The sweep's listing of the establishment folder says whether the
+        // witness is there: an absent one costs no request.
+        const int connu = presenceConnue(ctx_.dossierEtablissement, temoin);
+        if (connu == 0 || (connu < 0 && !FichierExiste(resoutNom(ctx_.dossierEtablissement, temoin))))
             return true;
         if (ui().message(this, titre(), questionConversion, Icone::Information, Boutons::OuiNon) != Reponse::Oui) {
             ui().message(this, titre(), QStringLiteral("Vous lancerez la mise à jour plus tard. Le programme va s'arrêter."),

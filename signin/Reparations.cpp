@@ -62,7 +62,9 @@ RaisonIndex IndexARefaire(const Contexte& ctx)
     if (index < 0)
         return listeFichiers(dossier, QStringLiteral("oka6_????.zip")).isEmpty() ? RaisonIndex::Aucune
                                                                                : RaisonIndex::IndexAbsent;
-    if (dateDe(resoutNom(ctx.dossierMAJ, kInstallees)) > index)
+    // An absent list of installed updates known from the sweep's listing of
+    // MAJ/ costs no look.
+    if (presenceConnue(ctx.dossierMAJ, kInstallees) != 0 && dateDe(resoutNom(ctx.dossierMAJ, kInstallees)) > index)
         return RaisonIndex::MisesAJourPlusRecentes;
     if (dateDe(dossier) > index + qint64(MARGE_INDEX_S) * 1000000000)
         return RaisonIndex::DossierPlusRecent;

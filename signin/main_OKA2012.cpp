@@ -17,6 +17,7 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -63,11 +64,18 @@ private:
 
 int main(int argc, char** argv)
 {
+    // The style set before the application exists: it is then the only one
+    // made (no default style looked for among the plugins first).
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication app(argc, argv);
+    // Qt's plugins are the system's: the program's folder holds none (its
+    // own modules are loaded by their full path), and on a school's share
+    // each folder Qt would look for there after the platform's own (styles,
+    // accessible…) is a round trip.
+    QCoreApplication::removeLibraryPath(QCoreApplication::applicationDirPath());
     QApplication::setApplicationName(QStringLiteral("OKA2012"));
     QApplication::setApplicationVersion(QStringLiteral(OKA6_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Norvelia"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     // Every window wholly on the screen, frame included.
     oka::InstalleGardeEcran();
@@ -83,14 +91,22 @@ int main(int argc, char** argv)
     // A link planted in a shared folder in the place of a file being written.
     oka::fixeSignalementLien(oka::afficheLienRefuse);
 
+    // The whole start, to the window's first filling, is one operation on
+    // the folders: the application folder and ressources/ are listed once
+    // (the sweep of leftovers lists them anyway) and every lookup in them is
+    // answered from that listing, not by a look at each name.
+    auto demarrage = std::make_unique<oka::OperationDossiers>();
     oka::Contexte ctx;
+    oka::prendListage(oka::avecSeparateurFinal(oka::normaliseSeparateurs(QCoreApplication::applicationDirPath())));
     ctx.fixeDossierApplication(QCoreApplication::applicationDirPath());
+    oka::prendListage(ctx.dossierRessources);
     ctx.config = oka::Configuration::charge(ctx.dossierRessources);
     oka::InstalleFenetres(ctx);
 
     oka::Choix_Eleve fenetre(ctx);
     if (!fenetre.demarre())
         return 0;
+    demarrage.reset();
     FinALAffichage fin;
     if (!qEnvironmentVariableIsEmpty("OKA_FIN_A_L_AFFICHAGE"))
         fenetre.installEventFilter(&fin);

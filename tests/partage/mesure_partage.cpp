@@ -4,6 +4,10 @@
 //   - the start-up of the real OKA2012 to its painted sign-in window (the
 //     files it reads there are those it opens under the establishment folder,
 //     as `strace` sees them in a first start);
+//   - the same start with the whole installation on the share as well (the
+//     program, its modules, ressources/ and exercices/ copied beside the
+//     establishment folder, the program started from there), beside `cat` of
+//     every file that start opens on the share, the program included;
 //   - opening the group results window of group 00 (36 records), beside
 //     `cat` of those 36 records;
 //   - the general export of every record, beside `cat` of every record.
@@ -31,6 +35,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -71,9 +76,9 @@ bool ligne(const QString& client, const QString& quoi, double nous, double refer
     return tenu;
 }
 
-// The files under `etablissement` that a start of the program opens (and
+// The files under one of `dossiers` that a start of the program opens (and
 // finds), from `strace` of one start.
-QStringList fichiersDuDemarrage(const QString& programme, const QStringList& env, const QString& etablissement,
+QStringList fichiersDuDemarrage(const QString& programme, const QStringList& env, const QStringList& dossiers,
                                 const QString& trace)
 {
     QProcess p;
@@ -95,10 +100,40 @@ QStringList fichiersDuDemarrage(const QString& programme, const QStringList& env
         if (!m.hasMatch())
             continue;
         const QString chemin = m.captured(1);
-        if (chemin.startsWith(etablissement) && QFileInfo(chemin).isFile() && !r.contains(chemin))
+        const bool dedans = std::any_of(dossiers.begin(), dossiers.end(),
+                                        [&](const QString& d) { return chemin.startsWith(d); });
+        if (dedans && QFileInfo(chemin).isFile() && !r.contains(chemin))
             r << chemin;
     }
     return r;
+}
+
+// The start-up of `programme` to its painted window beside `cat` of the
+// files of `dossiers` its first (traced) start opens, plus `aussi`; one line.
+// With `surCeMontage`, a program the mount will not start (a client that
+// gives no right to execute) is said in a line and is no goal missed.
+bool mesureDemarrage(const QString& client, const QString& quoi, const QString& programme, const QStringList& env,
+                     const QStringList& dossiers, const QStringList& aussi, const QString& trace, int fois,
+                     bool surCeMontage = false)
+{
+    QStringList lus = aussi + fichiersDuDemarrage(programme, env, dossiers, trace);
+    lus.removeDuplicates();
+    std::vector<double> nous, ref;
+    for (int i = 0; i < fois; ++i) {
+        const double t = tempsJusquALigne(programme, env, 120000);
+        if (t < 0 && surCeMontage && i == 0) {
+            std::printf("PARTAGE|%s|%s : le programme ne démarre pas depuis ce montage|-|-|-|-|-\n",
+                        qPrintable(client), qPrintable(quoi.arg(lus.size())));
+            return true;
+        }
+        if (t < 0) {
+            std::fprintf(stderr, "%s n'a pas affiché sa fenêtre\n", qPrintable(programme));
+            return false;
+        }
+        nous.push_back(t);
+        ref.push_back(cat(lus));
+    }
+    return ligne(client, quoi.arg(lus.size()), mediane(nous), mediane(ref));
 }
 
 } // namespace
@@ -151,19 +186,8 @@ int main(int argc, char** argv)
     bool ok = true;
     // 1. The start-up. The first start (traced) also creates what a first
     // start creates; the files it opened are `cat`'s.
-    const QStringList auDemarrage = fichiersDuDemarrage(programme, env, etablissement, racine + QStringLiteral("trace"));
-    std::vector<double> nous, ref;
-    for (int i = 0; i < fois; ++i) {
-        const double t = tempsJusquALigne(programme, env, 120000);
-        if (t < 0) {
-            std::fprintf(stderr, "%s n'a pas affiché sa fenêtre\n", qPrintable(programme));
-            return 1;
-        }
-        nous.push_back(t);
-        ref.push_back(cat(auDemarrage));
-    }
-    ok &= ligne(client, QStringLiteral("démarrage jusqu'à la fenêtre peinte (%1 fichiers lus)").arg(auDemarrage.size()),
-                mediane(nous), mediane(ref));
+    ok &= mesureDemarrage(client, QStringLiteral("démarrage jusqu'à la fenêtre peinte (%1 fichiers lus)"), programme,
+                          env, {etablissement}, {}, racine + QStringLiteral("trace"), fois);
     // The start of a bare Qt dialog on this machine, for reading the figure
     // above: what the start costs without the share.
     const QString nu = QFileInfo(installation + QStringLiteral("/../signin/dialogue_nu")).absoluteFilePath();
@@ -173,6 +197,45 @@ int main(int argc, char** argv)
             d.push_back(tempsJusquALigne(nu, env));
         std::printf("PARTAGE|%s|démarrage d'un dialogue Qt nu (sans partage), pour comparaison|%.0f ms|-|-|-|-\n",
                     qPrintable(client), mediane(d));
+    }
+
+    // 1b. The whole installation on the share, started from there (as a
+    // school that installs it once on its server): its ressources/ and
+    // exercices/ read through the mount too, and the program with its
+    // modules loaded from it.
+    {
+        const QString surPartage = QFileInfo(etablissement.chopped(1)).path() + QStringLiteral("/installation_")
+            + client + QLatin1Char('/');
+        QDir(surPartage).removeRecursively();
+        QDir().mkpath(surPartage);
+        // The program without its debugging sections, as a package installs
+        // it (`cat` of the program then reads what a school's copy holds).
+        const QString nu = racine + QStringLiteral("OKA2012.nu");
+        QProcess strip;
+        strip.start(QStringLiteral("strip"), {QStringLiteral("--strip-debug"), QStringLiteral("-o"), nu,
+                                               appli + QStringLiteral("OKA2012")});
+        const bool nuFait = strip.waitForFinished(60000) && strip.exitCode() == 0 && QFileInfo(nu).isFile();
+        bool copie = QFile::copy(nuFait ? nu : appli + QStringLiteral("OKA2012"), surPartage + QStringLiteral("OKA2012"))
+            && QFile::setPermissions(surPartage + QStringLiteral("OKA2012"),
+                                     QFile::permissions(appli + QStringLiteral("OKA2012")));
+        for (const QString& m : QDir(appli).entryList({QStringLiteral("*.so")}, QDir::Files))
+            copie &= QFile::copy(appli + m, surPartage + m);
+        copie &= copieArbre(appli + QStringLiteral("ressources"), surPartage + QStringLiteral("ressources"))
+            && copieArbre(appli + QStringLiteral("exercices"), surPartage + QStringLiteral("exercices"))
+            && QFile::copy(appli + QStringLiteral("chemins.txt"), surPartage + QStringLiteral("chemins.txt"));
+        if (!copie || !QFileInfo(surPartage + QStringLiteral("OKA2012")).isExecutable()) {
+            std::printf("PARTAGE|%s|démarrage depuis l'installation sur le partage : le programme n'y est pas "
+                        "exécutable (copie impossible ou montage sans droit d'exécution)|-|-|-|-|-\n",
+                        qPrintable(client));
+        } else {
+            ok &= mesureDemarrage(client,
+                                  QStringLiteral("démarrage, installation entière sur le partage (%1 fichiers lus, "
+                                                 "le programme compris)"),
+                                  surPartage + QStringLiteral("OKA2012"), env, {surPartage, etablissement},
+                                  {surPartage + QStringLiteral("OKA2012")}, racine + QStringLiteral("trace2"), fois,
+                                  true);
+        }
+        QDir(surPartage).removeRecursively();
     }
 
     Contexte ctx;
@@ -190,6 +253,7 @@ int main(int argc, char** argv)
     }
 
     // 2. The group results window of group 00.
+    std::vector<double> nous, ref;
     nous.clear();
     ref.clear();
     for (int i = 0; i < fois; ++i) {

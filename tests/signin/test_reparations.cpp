@@ -235,7 +235,9 @@ TEST(Reparations, UneReconstructionInterrompueEstRefaiteAuDemarrage)
 }
 
 // The cases of the start's check, each on a fresh index: what makes it
-// rebuild, and that a fresh index costs three looks and no listing.
+// rebuild, and that a fresh index costs two looks (the index and its
+// folder: the absent list of installed updates is known from the listing of
+// MAJ/) and no listing.
 TEST(Reparations, LIndexEstRefaitQuandIlLeFaut)
 {
     struct Cas {
@@ -279,7 +281,7 @@ TEST(Reparations, LIndexEstRefaitQuandIlLeFaut)
         EXPECT_EQ(IndexARefaire(ctx), c.attendue);
         if (c.attendue == RaisonIndex::Aucune) {
             const CompteFichiers fait = compteFichiers() - avantCompte;
-            EXPECT_EQ(fait.etats, 3) << fait.texte().toStdString();
+            EXPECT_EQ(fait.etats, 2) << fait.texte().toStdString();
             EXPECT_EQ(fait.ouvertures + fait.listages, 0) << fait.texte().toStdString();
         }
         RepareIndex(ctx);
