@@ -118,25 +118,41 @@ bool litOctets(const QString& chemin, QByteArray& octets)
     return litOctets(chemin, octets, modifie);
 }
 
-bool litOctets(const QString& chemin, QByteArray& octets, qint64& modifieMs)
-{
 #ifdef Q_OS_UNIX
-    // One open, one fstat and the reads: these files are read by thousands
-    // (every pupil file of an establishment for an export). Not blocking, so
-    // that a pipe of that name is refused instead of waited on.
+namespace {
+
+// A plain file opened for reading, its state taken from the open file itself
+// (no look at the path before): -1 when it cannot be opened or is not a plain
+// file (errno EISDIR then). Not blocking, so that a pipe of that name is
+// refused instead of waited on.
+int ouvreFichierEnLecture(const QString& chemin, struct stat& st)
+{
     const QByteArray nom = QFile::encodeName(chemin);
     compteOperation(OperationFichier::Ouverture, nom);
     const int fd = ::open(nom.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return false;
-    // The size from the open file itself: no look at the path before.
+        return -1;
     compteOperation(OperationFichier::Etat, nom);
-    struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         errno = EISDIR;
-        return false;
+        return -1;
     }
+    return fd;
+}
+
+} // namespace
+#endif
+
+bool litOctets(const QString& chemin, QByteArray& octets, qint64& modifieMs)
+{
+#ifdef Q_OS_UNIX
+    // One open, one fstat and the reads: these files are read by thousands
+    // (every pupil file of an establishment for an export).
+    struct stat st;
+    const int fd = ouvreFichierEnLecture(chemin, st);
+    if (fd < 0)
+        return false;
     modifieMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
     // The announced size, then whatever the file grew by meanwhile.
     qsizetype n = 0;
@@ -173,16 +189,12 @@ bool litOctets(const QString& chemin, QByteArray& octets, qint64& modifieMs)
 bool fichierLisible(const QString& chemin)
 {
 #ifdef Q_OS_UNIX
-    const QByteArray nom = QFile::encodeName(chemin);
-    compteOperation(OperationFichier::Ouverture, nom);
-    const int fd = ::open(nom.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st;
+    const int fd = ouvreFichierEnLecture(chemin, st);
     if (fd < 0)
         return false;
-    compteOperation(OperationFichier::Etat, nom);
-    struct stat st;
-    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
-    return ok;
+    return true;
 #else
     QFile f(chemin);
     return QFileInfo(chemin).isFile() && f.open(QIODevice::ReadOnly);
